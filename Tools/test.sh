@@ -9,16 +9,16 @@ jobs=$(nproc)
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 
 run_build() {
-  local directory=$1 repeat=$2; shift 2
+  local directory=$1 tries=$2; shift 2
   cmake -S . -B "$directory" -G Ninja "$@" >/dev/null
   cmake --build "$directory" -j"$jobs"
-  (cd "$directory" && ctest --output-on-failure -j"$jobs" --repeat "$repeat")
+  (cd "$directory" && ctest --output-on-failure -j"$jobs" --repeat until-pass:"$tries")
 }
 
 echo "== Normal build"
-run_build build until-fail:1 -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_build build 1 -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== Sanitizer build"
 # LeakSanitizer's exit-time tracer now and then faults by itself while it stops the driver's threads
 # ("Tracer caught signal 11") after every test has passed: a failed test gets one more run. Real
 # leaks and memory errors fail both runs, and the first failure stays in the log.
-run_build build-asan until-pass:2 -DCMAKE_BUILD_TYPE=Debug -DVELA_SANITIZE=ON -DVELA_BUILD_BENCHMARKS=OFF
+run_build build-asan 2 -DCMAKE_BUILD_TYPE=Debug -DVELA_SANITIZE=ON -DVELA_BUILD_BENCHMARKS=OFF
