@@ -2,10 +2,10 @@
 
 #include "Support/TestSupport.h"
 
+#include "Core/GameGlobals.h"
 #include "Levels/LevelLoader.h"
 #include "Player/Player.h"
 #include "Spine/Game.h"
-#include "Spine/GameGlobals.h"
 #include "Spine/ProgramEntry.h"
 
 #include "mire/core/Engine.h"

@@ -1,11 +1,11 @@
 // One frame of the game's own work, Game::Update then Game::Render, on a fixture level of ten sets of
 // every kind of object plus a field of level cubes, with the play screen on top (CPU time).
-#include "../../Engine/mire/drawers/BenchEngine.h"
 #include "../../../Tests/Support/GameFixtureLevels.h"
+#include "../../Engine/mire/drawers/BenchEngine.h"
 
+#include "Core/GameGlobals.h"
 #include "Levels/LevelData.h"
 #include "Spine/Game.h"
-#include "Spine/GameGlobals.h"
 
 #include "mire/input/InputManager.h"
 

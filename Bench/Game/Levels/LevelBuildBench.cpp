@@ -1,11 +1,11 @@
 // Building level data from a loaded scene (definitions discovered, properties merged, models, textures,
 // colliders and clips), for fixture levels of one object of every kind and of many such sets.
-#include "../../Engine/mire/drawers/BenchEngine.h"
 #include "../../../Tests/Support/GameFixtureLevels.h"
+#include "../../Engine/mire/drawers/BenchEngine.h"
 
+#include "Core/GameContext.h"
 #include "Levels/LevelData.h"
 #include "Levels/LevelLoader.h"
-#include "Spine/GameContext.h"
 
 #include "mire/scene/SceneSerialize.h"
 

@@ -1,10 +1,10 @@
 // The whole program on the build's own content: start-up to the first frame drawn, each level's build
 // on a worker thread, and each level's frame at 1920 x 1080 (the game's update and its render
 // submission timed apart, CPU time of the main thread; the software rasteriser draws on threads of its own).
+#include "Core/GameGlobals.h"
 #include "Levels/LevelData.h"
 #include "Levels/LevelLoader.h"
 #include "Spine/Game.h"
-#include "Spine/GameGlobals.h"
 #include "Spine/ProgramEntry.h"
 
 #include "mire/core/Engine.h"

@@ -1,7 +1,7 @@
 #pragma once
 // A camera zone placed in a level: the player's hurt box touching it retunes the camera controller,
 // and a room holds the camera on the zone's own point while the player's centre is inside.
-#include "World/Collider.h"
+#include "Core/Collider.h"
 
 #include "mire/math/Matrix4x4.h"
 #include "mire/math/Vector.h"

@@ -1,6 +1,6 @@
 #include "Camera/CameraController.h"
 
-#include "Spine/GameGlobals.h"
+#include "Core/GameGlobals.h"
 
 #include "mire/core/Engine.h"
 #include "mire/settings/Settings.h"

@@ -2,8 +2,6 @@
 
 #include "Player/AnimStateMachine.h"
 #include "Player/Player.h"
-#include "Screens/StateStack.h"
-#include "Screens/TransitionState.h"
 
 #include "mire/animation/AnimationPlayer.h"
 #include "mire/audio/AudioOut.h"
@@ -18,7 +16,7 @@
 
 using namespace Vela::Literals;
 
-Enemy::Enemy(Player* aPlayer, StateStack* aStateStack, GameContext* aContext)
+Enemy::Enemy(Player* aPlayer, ScreenStack* aStateStack, GameContext* aContext)
     : myContext(aContext)
     , myPlayer(aPlayer)
     , myStateStack(aStateStack)
@@ -126,15 +124,10 @@ void Enemy::RestartLooping(SoundHandle& aSound, const char* aName)
 
 void Enemy::KillPlayer()
 {
-    if (!myPlayer)
+    if (myPlayer)
     {
-        return;
+        myPlayer->Kill();
     }
-    myPlayer->SetLocked(true);
-    myPlayer->GetAnimFlags().dead = true;
-    myPlayer->GetAnimFlags().speed = 0.0f;
-    SoundManager::GetInstance().PlayOneShot("Player_Lose");
-    myPlayer->GetAnimatedModel().SetPose(Vela::AnimationPlayer().GetPose());
 }
 
 bool Enemy::IsPlayerDeathFinished() const
@@ -154,8 +147,7 @@ void Enemy::StartKillFade()
         return;
     }
     myStateStack->Push(StateId::Transition);
-    TransitionState& fade = static_cast<TransitionState&>(*myStateStack->GetState(StateId::Transition));
-    fade.Cover({ 0.0f, 0.0f, 0.0f }, KILL_FADE_SPEED);
+    myStateStack->Cover({ 0.0f, 0.0f, 0.0f }, KILL_FADE_SPEED);
 }
 
 Vela::AnimationPlayer* Enemy::GetClip(int32_t anIndex) const

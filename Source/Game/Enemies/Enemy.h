@@ -2,7 +2,8 @@
 // What both enemy kinds share: a body box copied from the level's enemy template, a skinned model
 // driven by its own copies of the template's clips, sounds that fade and pan with the distance to the
 // player, and the catch that ends in a black fade.
-#include "Player/GameObject.h"
+#include "Core/GameObject.h"
+#include "Core/ScreenStack.h"
 #include "Sound/SoundManager.h"
 
 #include "mire/animation/AnimationPlayer.h"
@@ -13,7 +14,7 @@
 #include <vector>
 
 class Player;
-class StateStack;
+class ScreenStack;
 struct GameContext;
 
 class Enemy : public GameObject
@@ -26,7 +27,7 @@ public:
     // Durations that divide are raised to this, so a zero in a level never divides by zero.
     static constexpr float MIN_DURATION = 0.01f;
 
-    Enemy(Player* aPlayer, StateStack* aStateStack, GameContext* aContext);
+    Enemy(Player* aPlayer, ScreenStack* aStateStack, GameContext* aContext);
     ~Enemy() override = default;
     // Never copied or moved: the colliders and the collision manager point at an enemy, so enemies
     // are built in place where they stay.
@@ -63,7 +64,7 @@ protected:
     void PlaceSound(const SoundHandle& aSound, float aVolume) const;
     // Stops what the handle still holds before it takes the new looping sound.
     static void RestartLooping(SoundHandle& aSound, const char* aName);
-    // The caught player: locked, dead, posed neutrally, with the lose sound.
+    // The caught player dies (Player::Kill).
     void KillPlayer();
     // The player's death clip has run out (a level without that clip has nothing to wait for).
     bool IsPlayerDeathFinished() const;
@@ -91,6 +92,6 @@ protected:
     std::vector<Vela::AnimationPlayer> someOwnClips;
     std::vector<Vela::AnimationPlayer*> someClips; // into someOwnClips, or set by tests
     Player* myPlayer = nullptr;
-    StateStack* myStateStack = nullptr;
+    ScreenStack* myStateStack = nullptr;
     float myHearingRange = HEARING_RANGE;
 };

@@ -16,7 +16,7 @@ namespace
     constexpr int32_t CLIP_IDLE = 2;
 }
 
-Eyecorn::Eyecorn(Player* aPlayer, StateStack* aStateStack, GameContext* aContext)
+Eyecorn::Eyecorn(Player* aPlayer, ScreenStack* aStateStack, GameContext* aContext)
     : Enemy(aPlayer, aStateStack, aContext)
     , myCone(std::make_unique<SightCone>(aContext, CONE_STEP))
 {

@@ -22,7 +22,7 @@ public:
         KILL_FADE = 6,
     };
 
-    Eyecorn(Player* aPlayer, StateStack* aStateStack, GameContext* aContext);
+    Eyecorn(Player* aPlayer, ScreenStack* aStateStack, GameContext* aContext);
     ~Eyecorn() override;
 
     // Also the start-over after a kill: the sounds of the previous run are released first.

@@ -1,8 +1,8 @@
 #include "Enemies/Glomp.h"
 
+#include "Core/GameContext.h"
 #include "Effects/FlipbookPresets.h"
 #include "Player/Player.h"
-#include "Spine/GameContext.h"
 #include "World/CollisionManager.h"
 
 #include "mire/animation/AnimationPlayer.h"
@@ -31,7 +31,7 @@ namespace
     constexpr int32_t CLIP_WALK = 2;
 }
 
-Glomp::Glomp(Player* aPlayer, StateStack* aStateStack, GameContext* aContext)
+Glomp::Glomp(Player* aPlayer, ScreenStack* aStateStack, GameContext* aContext)
     : Enemy(aPlayer, aStateStack, aContext)
 {
     mySpeed = WALK_SPEED;

@@ -29,7 +29,7 @@ public:
         KILL_FADE = 6,
     };
 
-    Glomp(Player* aPlayer, StateStack* aStateStack, GameContext* aContext);
+    Glomp(Player* aPlayer, ScreenStack* aStateStack, GameContext* aContext);
     ~Glomp() override;
 
     void OnCollision(Vela::Vector2<float> aNormal, float aDepth, Collider* aSelf, Collider* anOther) override;

@@ -1,7 +1,7 @@
 #include "Enemies/SightCone.h"
 
+#include "Core/GameContext.h"
 #include "Player/Player.h"
-#include "Spine/GameContext.h"
 #include "World/CollisionManager.h"
 
 #include "mire/core/Engine.h"

@@ -1,10 +1,10 @@
 #pragma once
 #include "Camera/CameraCollider.h"
+#include "Core/Collider.h"
 #include "Puzzles/EndTrigger.h"
 #include "Puzzles/MovableBox.h"
 #include "Puzzles/Orb.h"
 #include "Puzzles/Socket.h"
-#include "World/Collider.h"
 
 #include "mire/animation/AnimationPlayer.h"
 #include "mire/graphics/ModelShader.h"

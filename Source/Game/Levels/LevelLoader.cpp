@@ -1,9 +1,9 @@
 #include "Levels/LevelLoader.h"
 
+#include "Core/GameContext.h"
 #include "Levels/LevelData.h"
 #include "Player/Player.h"
 #include "Spine/Game.h"
-#include "Spine/GameContext.h"
 #include "World/CollisionManager.h"
 
 #include "mire/scene/SceneSerialize.h"

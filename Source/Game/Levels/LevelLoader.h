@@ -1,6 +1,6 @@
 #pragma once
-#include "mire/math/Matrix4x4.h"
 #include "mire/animation/AnimationPlayer.h"
+#include "mire/math/Matrix4x4.h"
 #include "mire/model/ModelInstance.h"
 #include "mire/property/PooledPropertyValues.h"
 #include "mire/scene/Scene.h"
@@ -17,7 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "World/Collider.h"
+#include "Core/Collider.h"
 
 class Game;
 class GameObject;

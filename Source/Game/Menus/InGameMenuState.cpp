@@ -1,13 +1,13 @@
 #include "Menus/InGameMenuState.h"
 
 #include "Camera/CameraController.h"
+#include "Core/GameContext.h"
+#include "Core/GameGlobals.h"
 #include "Input/InputMapper.h"
 #include "Menus/MainMenuState.h"
 #include "Menus/MenuSupport.h"
 #include "Screens/StateStack.h"
 #include "Sound/SoundManager.h"
-#include "Spine/GameContext.h"
-#include "Spine/GameGlobals.h"
 
 #include "mire/input/InputManager.h"
 

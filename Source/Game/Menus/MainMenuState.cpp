@@ -1,10 +1,10 @@
 #include "Menus/MainMenuState.h"
 
+#include "Core/GameContext.h"
 #include "Input/InputMapper.h"
 #include "Menus/MenuSupport.h"
 #include "Screens/StateStack.h"
 #include "Sound/SoundManager.h"
-#include "Spine/GameContext.h"
 
 #include "mire/graphics/GraphicsServices.h"
 #include "mire/texture/TextureManager.h"

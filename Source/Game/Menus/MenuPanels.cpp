@@ -1,13 +1,13 @@
 #include "Menus/MenuPanels.h"
 
+#include "Core/GameContext.h"
+#include "Core/GameGlobals.h"
 #include "Levels/LevelLoader.h"
 #include "Menus/InGameMenuState.h"
 #include "Menus/MainMenuState.h"
 #include "Menus/MenuSupport.h"
 #include "Screens/StateStack.h"
 #include "Sound/SoundManager.h"
-#include "Spine/GameContext.h"
-#include "Spine/GameGlobals.h"
 
 #include "mire/stringRegistry/StringRegistry.h"
 

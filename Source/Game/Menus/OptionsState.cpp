@@ -1,8 +1,8 @@
 #include "Menus/OptionsState.h"
 
+#include "Core/GameContext.h"
 #include "Menus/MenuSupport.h"
 #include "Screens/StateStack.h"
-#include "Spine/GameContext.h"
 
 #include "mire/graphics/GraphicsServices.h"
 

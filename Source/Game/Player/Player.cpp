@@ -1,15 +1,14 @@
 #include "Player/Player.h"
 
 #include "Camera/CameraController.h"
+#include "Core/GameContext.h"
+#include "Core/ScreenStack.h"
 #include "Effects/FlipbookEffects.h"
 #include "Effects/FlipbookPresets.h"
 #include "Input/InputMapper.h"
 #include "Levels/LevelData.h"
 #include "Puzzles/BreakableFloor.h"
-#include "Screens/StateStack.h"
-#include "Screens/TransitionState.h"
 #include "Sound/SoundManager.h"
-#include "Spine/GameContext.h"
 #include "World/CollisionManager.h"
 
 #include "mire/animation/AnimationPlayer.h"
@@ -41,7 +40,7 @@ namespace
     bool IsPushing(BoxWeight aPushState) { return aPushState == BoxWeight_Light || aPushState == BoxWeight_Heavy; }
 }
 
-Player::Player(GameContext& aContext, StateStack* aStack)
+Player::Player(GameContext& aContext, ScreenStack* aStack)
     : myEffects(std::make_unique<FlipbookEffects>()), myStack(aStack), myContext(&aContext)
 {
 }
@@ -180,9 +179,10 @@ void Player::OnCollision(Vela::Vector2<float>, float, Collider* aSelf, Collider*
         myRespawnPoint = { anOther->x, anOther->y };
         break;
     case ColliderType::DeathBox:
-        if (myStack && myStack->TopId() != static_cast<int>(StateId::Transition))
+        if (myStack && !myStack->IsOnTop(StateId::Transition))
         {
-            Die();
+            Kill();
+            CoverDeath();
         }
         break;
     case ColliderType::ScriptedEventFloor:
@@ -196,17 +196,25 @@ void Player::OnCollision(Vela::Vector2<float>, float, Collider* aSelf, Collider*
     }
 }
 
-void Player::Die()
+void Player::Kill()
 {
     myLocked = true;
     myAnimFlags.dead = true;
+    myAnimFlags.speed = 0.0f;
     SoundManager::GetInstance().PlayOneShot("Player_Lose");
     myAnimatedModel.SetPose(Vela::Pose());
+}
+
+void Player::CoverDeath()
+{
     myStack->Push(StateId::Transition);
-    if (auto* fade = dynamic_cast<TransitionState*>(myStack->GetState(StateId::Transition)))
-    {
-        fade->Cover({ 0.0f, 0.0f, 0.0f }, DEATH_FADE_SPEED);
-    }
+    myStack->Cover({ 0.0f, 0.0f, 0.0f }, DEATH_FADE_SPEED);
+}
+
+void Player::Revive()
+{
+    myAnimFlags.dead = false;
+    Respawn();
 }
 
 void Player::Update(const UpdateContext& aContext)

@@ -2,11 +2,11 @@
 // The character the user controls: walks and runs, jumps on a fixed height curve, falls, crouches
 // (hiding in grass), pushes and pulls boxes, dies on death volumes and respawns at the last check
 // point. Embedded in the game screen; main thread only.
+#include "Core/Collider.h"
+#include "Core/GameObject.h"
 #include "Player/AnimFlags.h"
 #include "Player/AnimStateMachine.h"
-#include "Player/GameObject.h"
-#include "Puzzles/BoxWeight.h"
-#include "World/Collider.h"
+#include "Player/BoxWeight.h"
 
 #include "mire/math/Vector.h"
 #include "mire/model/AnimatedModelInstance.h"
@@ -17,7 +17,7 @@
 #include <vector>
 
 class FlipbookEffects;
-class StateStack;
+class ScreenStack;
 struct GameContext;
 struct PlayerTemplate;
 
@@ -50,7 +50,7 @@ public:
     static constexpr float JUMP_DURATION = 0.5f;      // seconds to reach it
     static constexpr float JUMP_EXPONENT = 2.0f;      // the curve's ease-out
 
-    Player(GameContext& aContext, StateStack* aStack);
+    Player(GameContext& aContext, ScreenStack* aStack);
     ~Player() override;
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
@@ -64,6 +64,12 @@ public:
     void SpawnFromLevel(const PlayerTemplate& aTemplate, PlayerAnimationSet& someClips);
     void BindAnimationSet(PlayerAnimationSet& someClips);
     void Respawn();
+    // The one death, whatever the hazard (a death box here, an enemy's catch): locked, dead, standing
+    // still, posed neutrally, with the lose sound. Whoever killed covers the screen.
+    void Kill();
+    // The one way back from a death, under the fade: the dead flag cleared, respawned at the last check point.
+    void Revive();
+    bool IsDead() const { return myAnimFlags.dead; }
     // Would aCollider moved by anOffset overlap anything blocking? The collider is left where it was.
     bool ProbeMove(Vela::Vector2<float> anOffset, Collider& aCollider);
     // One gravity step while the exit walks the player out.
@@ -120,7 +126,8 @@ private:
     void PlaceColliders();
     void UpdateFacingAndFlags();
     void RunAnimation(float aDeltaTime);
-    void Die();
+    // A death box's black cover; the game revives the player once it is covered.
+    void CoverDeath();
     void SpawnPoof(Vela::Vector2<float> aPosition, float aSize, Vela::Vector2<float> aVelocity);
     float ReadStandingHeight() const;
 
@@ -140,7 +147,7 @@ private:
     std::unique_ptr<FlipbookEffects> myEffects;
     float myVerticalVelocity = 0.0f;
     float myJumpTimer = 0.0f;
-    StateStack* myStack = nullptr;
+    ScreenStack* myStack = nullptr;
     GameContext* myContext = nullptr;
     AnimStateMachine myAnimStateMachine;
     Vela::AnimatedModelInstance myAnimatedModel;

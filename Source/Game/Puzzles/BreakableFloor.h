@@ -3,7 +3,7 @@
 // record's collider, so a heavy box breaking it (or the player a scripted-event floor) leaves the
 // record whole for the next build. Never copied or moved: its collider points at it, so floors are
 // built in place where they stay.
-#include "World/Collider.h"
+#include "Core/Collider.h"
 
 #include <memory>
 

@@ -1,15 +1,13 @@
 #include "Puzzles/EndTrigger.h"
 
 #include "Camera/CameraController.h"
+#include "Core/GameContext.h"
+#include "Core/ScreenStack.h"
+#include "Core/GameObject.h"
 #include "Levels/LevelData.h"
 #include "Levels/LevelLoader.h"
-#include "Player/GameObject.h"
 #include "Player/Player.h"
-#include "Screens/EndingState.h"
-#include "Screens/StateStack.h"
-#include "Screens/TransitionState.h"
 #include "Sound/SoundManager.h"
-#include "Spine/GameContext.h"
 #include "World/CollisionManager.h"
 
 #include "mire/math/MathFunctions.h"
@@ -30,15 +28,6 @@ namespace
     constexpr Vela::Vector3<float> CREDITS_COLOR{ 235.0f / 255.0f, 230.0f / 255.0f, 120.0f / 255.0f };
     constexpr Vela::Vector3<float> LEVEL_COLOR{ 1.0f, 1.0f, 1.0f };
 
-    TransitionState* GetFade(StateStack& aStack)
-    {
-        return dynamic_cast<TransitionState*>(aStack.GetState(StateId::Transition));
-    }
-
-    bool IsFadeOnTop(const StateStack& aStack)
-    {
-        return aStack.TopId() == static_cast<int>(StateId::Transition);
-    }
 }
 
 EndTrigger::~EndTrigger() = default;
@@ -107,8 +96,7 @@ void EndTrigger::Update(const UpdateContext& aContext)
     }
     if (myFinished)
     {
-        TransitionState* fade = GetFade(*myStateStack);
-        if (IsFadeOnTop(*myStateStack) && fade && fade->IsFinished())
+        if (myStateStack->IsOnTop(StateId::Transition) && myStateStack->IsFadeFinished())
         {
             myStateStack->Pop();
         }
@@ -179,10 +167,7 @@ void EndTrigger::WalkToCentre(const UpdateContext& aContext)
     myActivated = false;
     myWalkingOut = true;
     myStateStack->Push(StateId::Transition);
-    if (TransitionState* fade = GetFade(*myStateStack))
-    {
-        fade->Cover(myCredits ? CREDITS_COLOR : LEVEL_COLOR, FADE_SPEED);
-    }
+    myStateStack->Cover(myCredits ? CREDITS_COLOR : LEVEL_COLOR, FADE_SPEED);
     TurnPlayer(-90.0f);
     if (myContext && myContext->cameraController)
     {
@@ -226,18 +211,12 @@ void EndTrigger::StartNextScene()
 void EndTrigger::StartEnding()
 {
     PopTransitionOnTop();
+    // The ending starts over on entering.
     myStateStack->Push(StateId::Ending);
-    if (auto* ending = dynamic_cast<EndingState*>(myStateStack->GetState(StateId::Ending)))
-    {
-        ending->Reset();
-    }
     myStateStack->Push(StateId::Transition);
-    if (TransitionState* fade = GetFade(*myStateStack))
-    {
-        // The ending's reveal keeps whatever speed the exit's fade was left with.
-        fade->Reveal(fade->GetSpeed());
-        fade->SetColor(CREDITS_COLOR.x, CREDITS_COLOR.y, CREDITS_COLOR.z);
-    }
+    // The ending's reveal keeps whatever speed the exit's fade was left with.
+    myStateStack->Reveal(myStateStack->GetFadeSpeed());
+    myStateStack->SetFadeColor(CREDITS_COLOR);
     myCredits = false;
     myFinished = true;
 }
@@ -251,14 +230,9 @@ void EndTrigger::TryStartLevel()
     if (!ready)
     {
         // Keep the screen covered while we wait; the game would otherwise turn the finished cover into a reveal.
-        if (IsFadeOnTop(*myStateStack))
+        if (myStateStack->IsOnTop(StateId::Transition) && myStateStack->IsFadeRevealing())
         {
-            if (TransitionState* fade = GetFade(*myStateStack); fade && fade->IsRevealing())
-            {
-                // Back to covering from where the alpha stands, without restarting.
-                fade->SetCover();
-                fade->SetSpeed(FADE_SPEED);
-            }
+            myStateStack->KeepCovering(FADE_SPEED);
         }
         return;
     }
@@ -285,7 +259,7 @@ void EndTrigger::TryStartLevel()
 void EndTrigger::PopTransitionOnTop()
 {
     // Popping anything else would take the game screen away.
-    if (IsFadeOnTop(*myStateStack))
+    if (myStateStack->IsOnTop(StateId::Transition))
     {
         myStateStack->Pop();
     }

@@ -3,7 +3,7 @@
 // the exit, raises and turns the spiral stair, fades the screen and starts the next level, or after the
 // last level the ending. Never copied or moved: its collider and the socket that arms it point at
 // it, so exits are built in place where they stay.
-#include "World/Collider.h"
+#include "Core/Collider.h"
 
 #include "mire/animation/AnimationPlayer.h"
 #include "mire/math/Matrix4x4.h"
@@ -13,7 +13,7 @@
 #include <array>
 
 class Player;
-class StateStack;
+class ScreenStack;
 struct GameContext;
 struct RotatingStairRecord;
 struct UpdateContext;
@@ -38,7 +38,7 @@ public:
 
     void SetPlayer(Player* aPlayer) { myPlayer = aPlayer; }
     void SetContext(GameContext* aContext) { myContext = aContext; }
-    void SetStateStack(StateStack* aStack) { myStateStack = aStack; }
+    void SetStateStack(ScreenStack* aStack) { myStateStack = aStack; }
     // The stair that rises while the player walks out; its transform as built is kept to restore it.
     void SetStair(RotatingStairRecord* aStair);
     void SetNextScene(Vela::StringId aScene) { myNextScene = aScene; }
@@ -71,7 +71,7 @@ private:
     RotatingStairRecord* myStair = nullptr;
     float myStairSpin = 0.0f;
     Vela::Matrix4x4<float> mySavedStairTransform;
-    StateStack* myStateStack = nullptr;
+    ScreenStack* myStateStack = nullptr;
     Vela::StringId myNextScene;
     GameContext* myContext = nullptr;
     float myCountdown = 0.0f;

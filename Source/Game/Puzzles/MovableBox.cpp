@@ -1,10 +1,10 @@
 #include "Puzzles/MovableBox.h"
 
+#include "Core/GameContext.h"
 #include "Effects/FlipbookEffects.h"
 #include "Input/InputMapper.h"
 #include "Player/Player.h"
 #include "Puzzles/BreakableFloor.h"
-#include "Spine/GameContext.h"
 #include "World/CollisionManager.h"
 
 #include "mire/drawers/ModelDrawer.h"

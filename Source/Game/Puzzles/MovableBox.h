@@ -4,10 +4,10 @@
 // level is built again, and a heavy box breaks the breakable floors it rests on. The game builds one
 // from each of the level's box records at every level build, in place: never copied or moved, since
 // the collision manager and the box's collider point at it.
-#include "Player/GameObject.h"
-#include "Puzzles/BoxWeight.h"
+#include "Core/Collider.h"
+#include "Core/GameObject.h"
+#include "Player/BoxWeight.h"
 #include "Sound/SoundManager.h"
-#include "World/Collider.h"
 
 #include "mire/animation/AnimationPlayer.h"
 #include "mire/graphics/ModelShader.h"

@@ -1,9 +1,9 @@
 #include "Puzzles/Orb.h"
 
+#include "Core/GameContext.h"
 #include "Input/InputMapper.h"
 #include "Levels/LevelLoader.h"
 #include "Player/Player.h"
-#include "Spine/GameContext.h"
 
 #include "mire/graphics/GraphicsServices.h"
 #include "mire/texture/Texture.h"

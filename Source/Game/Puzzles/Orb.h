@@ -2,7 +2,7 @@
 // A glowing, humming ball the player picks up with Interact, carries and drops; dropped, it falls
 // until it lands on level geometry or a box. Never copied or moved: its collider and the live hum
 // point at it, so orbs are built in place where they stay.
-#include "Player/GameObject.h"
+#include "Core/GameObject.h"
 #include "Sound/SoundManager.h"
 
 #include "mire/drawers/SpriteDrawer.h"

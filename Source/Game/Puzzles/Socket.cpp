@@ -1,9 +1,9 @@
 #include "Puzzles/Socket.h"
 
+#include "Core/GameContext.h"
 #include "Effects/FlipbookPresets.h"
 #include "Puzzles/Orb.h"
 #include "Sound/SoundManager.h"
-#include "Spine/GameContext.h"
 
 void Socket::Init()
 {

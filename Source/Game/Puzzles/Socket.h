@@ -2,8 +2,8 @@
 // Takes an orb: when the orb touches it, the socket pulls the orb into its centre, plays a pulse and
 // arms the level's exit. Never copied or moved: its collider points at it, so sockets are built in
 // place where they stay.
+#include "Core/GameObject.h"
 #include "Effects/FlipbookEffects.h"
-#include "Player/GameObject.h"
 
 class Orb;
 

@@ -1,10 +1,10 @@
 #include "Screens/EndingState.h"
 
+#include "Core/GameContext.h"
 #include "Menus/MainMenuState.h"
 #include "Menus/MenuSupport.h"
 #include "Screens/StateStack.h"
 #include "Sound/SoundManager.h"
-#include "Spine/GameContext.h"
 
 namespace
 {
@@ -28,6 +28,11 @@ void EndingState::Reset()
     myPhase = 0;
     myTimer = 0.0f;
     myPage = MakeUISprite(INTRO_PAGE, CANVAS_CENTRE);
+}
+
+void EndingState::OnEnter()
+{
+    Reset();
 }
 
 void EndingState::ReturnToMainMenu()

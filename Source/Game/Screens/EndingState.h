@@ -15,6 +15,9 @@ public:
     void Render(uint32_t aPass) override;
     bool OnInput(InputAction anAction, const InputEvent& anEvent) override;
 
+    void OnEnter() override;
+
+    // Back to the first page, the music stopped; every entry starts here.
     void Reset();
 
     int32_t GetPhase() const { return myPhase; }

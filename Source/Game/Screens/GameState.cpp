@@ -1,13 +1,13 @@
 #include "Screens/GameState.h"
 
 #include "Camera/CameraController.h"
+#include "Core/GameContext.h"
 #include "Effects/FlipbookEffects.h"
 #include "Levels/LevelData.h"
 #include "Levels/LevelLoader.h"
 #include "Menus/InGameMenuState.h"
 #include "Puzzles/MovableBox.h"
 #include "Screens/StateStack.h"
-#include "Spine/GameContext.h"
 #include "World/CollisionManager.h"
 
 #include "mire/core/Engine.h"

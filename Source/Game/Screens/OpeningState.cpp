@@ -1,8 +1,8 @@
 #include "Screens/OpeningState.h"
 
+#include "Core/GameContext.h"
 #include "Menus/MenuSupport.h"
 #include "Screens/StateStack.h"
-#include "Spine/GameContext.h"
 
 #include "mire/settings/Settings.h"
 #include "mire/stringRegistry/StringRegistry.h"

@@ -2,27 +2,13 @@
 // One screen of the game (logo, menus, play, fade, ending). The eight screens are built once by the
 // state stack and shown by pushing their id; only the top one is updated and given input, every
 // stacked one is drawn, bottom to top.
+#include "Core/StateId.h"
 #include "Input/InputAction.h"
 #include "Menus/UIElementRegistry.h"
 
 #include <cstdint>
 
 struct UpdateContext;
-
-// Also the index into the stack's table of screens.
-enum class StateId : int32_t
-{
-    MainMenu = 0,
-    InGameMenu = 1,
-    Game = 2,
-    Options = 3,
-    Transition = 4,
-    Ending = 5,
-    Logo = 6,
-    Opening = 7,
-};
-
-constexpr int32_t STATE_COUNT = 8;
 
 class State
 {

@@ -1,5 +1,6 @@
 #include "Screens/StateStack.h"
 
+#include "Core/GameContext.h"
 #include "Levels/LevelLoader.h"
 #include "Menus/InGameMenuState.h"
 #include "Menus/MainMenuState.h"
@@ -10,7 +11,6 @@
 #include "Screens/OpeningState.h"
 #include "Screens/TransitionState.h"
 #include "Sound/SoundManager.h"
-#include "Spine/GameContext.h"
 
 #include "Platform/window/Cursor.h"
 
@@ -151,6 +151,52 @@ bool StateStack::OnInput(InputAction anAction, const InputEvent& anEvent)
         return false;
     }
     return top->OnInput(anAction, anEvent);
+}
+
+TransitionState& StateStack::Fade() const
+{
+    return static_cast<TransitionState&>(*GetState(StateId::Transition));
+}
+
+void StateStack::Cover(const Vela::Vector3<float>& aColor, float aSpeed)
+{
+    Fade().Cover(aColor, aSpeed);
+}
+
+void StateStack::Reveal(float aSpeed)
+{
+    Fade().Reveal(aSpeed);
+}
+
+void StateStack::SetFadeColor(const Vela::Vector3<float>& aColor)
+{
+    Fade().SetColor(aColor.x, aColor.y, aColor.z);
+}
+
+void StateStack::KeepCovering(float aSpeed)
+{
+    Fade().SetCover();
+    Fade().SetSpeed(aSpeed);
+}
+
+bool StateStack::IsFadeFinished() const
+{
+    return Fade().IsFinished();
+}
+
+bool StateStack::IsFadeRevealing() const
+{
+    return Fade().IsRevealing();
+}
+
+bool StateStack::IsFadeCovering() const
+{
+    return Fade().IsCovering();
+}
+
+float StateStack::GetFadeSpeed() const
+{
+    return Fade().GetSpeed();
 }
 
 void StateStack::UpdateCursor()

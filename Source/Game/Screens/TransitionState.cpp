@@ -1,7 +1,7 @@
 #include "Screens/TransitionState.h"
 
 #include "Camera/CameraController.h"
-#include "Spine/GameContext.h"
+#include "Core/GameContext.h"
 
 #include "mire/core/Engine.h"
 #include "mire/graphics/GraphicsEngine.h"

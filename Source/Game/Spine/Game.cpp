@@ -1,10 +1,9 @@
 #include "Spine/Game.h"
 
+#include "Core/GameGlobals.h"
 #include "Levels/LevelData.h"
 #include "Player/Player.h"
-#include "Screens/TransitionState.h"
 #include "Sound/SoundManager.h"
-#include "Spine/GameGlobals.h"
 
 #include "mire/animation/AnimationPlayer.h"
 #include "mire/audio/AudioClock.h"
@@ -168,31 +167,28 @@ void Game::Update(float aDeltaTime)
 
 void Game::RespawnUnderFade()
 {
-    TransitionState& fade = static_cast<TransitionState&>(*myStateStack.Top());
     Player& player = *myContext.player;
-    if (fade.IsRevealing())
+    if (myStateStack.IsFadeRevealing())
     {
-        AnimFlags& flags = player.GetAnimFlags();
-        if (flags.dead)
+        if (player.IsDead())
         {
-            flags.dead = false;
-            player.Respawn();
+            player.Revive();
             for (Glomp& glomp : someGlomps)
             {
                 glomp.ResetToSpawn();
             }
         }
         player.GetAnimatedModel().SetPose(Vela::AnimationPlayer().GetPose());
-        if (fade.IsFinished())
+        if (myStateStack.IsFadeFinished())
         {
             myStateStack.Pop();
             player.SetLocked(false);
         }
     }
-    // Still the same fade object, also when it was popped just above.
-    if (fade.IsCovering() && fade.IsFinished())
+    // The same fade, also when it was popped just above.
+    if (myStateStack.IsFadeCovering() && myStateStack.IsFadeFinished())
     {
-        fade.Reveal(RESPAWN_FADE_SPEED);
+        myStateStack.Reveal(RESPAWN_FADE_SPEED);
         const Vela::Vector3<float> position = player.GetPosition();
         myCameraController.SetPosition({ position.x, position.y, position.z - RESPAWN_CAMERA_DISTANCE });
     }
@@ -441,9 +437,8 @@ void Game::BuildEnemies(LevelData& aLevel)
 void Game::RunRevealFade()
 {
     myStateStack.Push(StateId::Transition);
-    TransitionState& fade = static_cast<TransitionState&>(*myStateStack.GetState(StateId::Transition));
-    fade.Reveal(LEVEL_START_FADE_SPEED);
-    fade.SetColor(1.0f, 1.0f, 1.0f);
+    myStateStack.Reveal(LEVEL_START_FADE_SPEED);
+    myStateStack.SetFadeColor({ 1.0f, 1.0f, 1.0f });
 }
 
 void Game::SetUpGlomp(Enemy& anEnemy, EnemyTemplate& aTemplate)

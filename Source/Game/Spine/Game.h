@@ -4,6 +4,7 @@
 // Init once and then Update and Render every frame. Main thread only.
 #include "Camera/CameraCollider.h"
 #include "Camera/CameraController.h"
+#include "Core/GameContext.h"
 #include "Enemies/Eyecorn.h"
 #include "Enemies/Glomp.h"
 #include "Input/InputMapper.h"
@@ -15,7 +16,6 @@
 #include "Puzzles/Orb.h"
 #include "Puzzles/Socket.h"
 #include "Screens/StateStack.h"
-#include "Spine/GameContext.h"
 #include "World/AABB.h"
 #include "World/CollisionManager.h"
 

@@ -1,7 +1,7 @@
 #include "Spine/ProgramEntry.h"
 
+#include "Core/GameGlobals.h"
 #include "Spine/Game.h"
-#include "Spine/GameGlobals.h"
 
 #include "mire/core/Engine.h"
 #include "mire/input/InputManager.h"

@@ -1,10 +1,10 @@
 #include "World/CollisionManager.h"
 
+#include "Core/GameContext.h"
 #include "Levels/LevelData.h"
 #include "Levels/LevelLoader.h"
 #include "Player/Player.h"
 #include "Puzzles/MovableBox.h"
-#include "Spine/GameContext.h"
 
 #include "mire/core/Engine.h"
 #include "mire/graphics/GraphicsEngine.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Collision of the level's rectangles: copies of the static colliders, pointers to the moving ones,
 // a pairwise pass once per frame, movement probes and enemy sight rays. Main thread only.
-#include "World/Collider.h"
+#include "Core/Collider.h"
 
 #include "mire/drawers/LineDrawer.h"
 #include "mire/math/Vector.h"

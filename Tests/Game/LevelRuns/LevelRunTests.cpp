@@ -9,13 +9,13 @@
 #include "Support/GameTestSupport.h"
 #include "Support/ScriptedProgramRun.h"
 
+#include "Core/GameGlobals.h"
 #include "Enemies/Eyecorn.h"
 #include "Enemies/Glomp.h"
 #include "Levels/LevelData.h"
 #include "Levels/LevelLoader.h"
 #include "Player/Player.h"
 #include "Spine/Game.h"
-#include "Spine/GameGlobals.h"
 
 #include "mire/core/Engine.h"
 #include "mire/core/WindowsWindow.h"

@@ -4,8 +4,8 @@
 // frames driven with a fixed step. Input arrives as window-system events.
 #include "Support/GameTestHarness.h"
 
+#include "Core/GameGlobals.h"
 #include "Spine/Game.h"
-#include "Spine/GameGlobals.h"
 #include "Spine/ProgramEntry.h"
 
 #include "mire/core/Engine.h"

@@ -1,8 +1,8 @@
 // The collision lists rebuilt from the current level record, in their order.
+#include "Core/GameContext.h"
 #include "Levels/LevelData.h"
 #include "Levels/LevelLoader.h"
 #include "Player/Player.h"
-#include "Spine/GameContext.h"
 #include "World/CollisionManager.h"
 
 #include "mire/settings/Settings.h"

@@ -1,4 +1,4 @@
-#include "World/Collider.h"
+#include "Core/Collider.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The common base of the level's live objects (player, orbs, sockets, movable boxes, enemies): a
 // position, a static model instance and one collider, told of that collider's overlaps.
-#include "World/Collider.h"
+#include "Core/Collider.h"
 
 #include "mire/math/Vector.h"
 #include "mire/model/ModelInstance.h"

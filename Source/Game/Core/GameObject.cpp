@@ -1,4 +1,4 @@
-#include "Player/GameObject.h"
+#include "Core/GameObject.h"
 
 #include "mire/drawers/ModelDrawer.h"
 #include "mire/graphics/GraphicsEngine.h"

@@ -1,4 +1,4 @@
-#include "Spine/GameGlobals.h"
+#include "Core/GameGlobals.h"
 
 namespace GameGlobals
 {
