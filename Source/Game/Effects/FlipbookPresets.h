@@ -17,3 +17,13 @@ namespace FlipbookPresets
     // The pulse of an orb seating in its socket.
     inline constexpr FlipbookDescription ORB_PULSE{ "visual effects/textures/T_flipbook_orb_pulse.DDS", 8, 8, 64, 60.0f, 1 };
 }
+
+// Three dust clouds rising where a floor gives way (under a heavy box, or a scripted floor under the
+// player), into the list of whoever broke it.
+inline void SpawnFloorDust(FlipbookEffects& someEffects, float anX, float aY)
+{
+    using FlipbookPresets::FLOOR_DUST;
+    someEffects.Spawn(FLOOR_DUST, { anX, aY + 15.0f }, { 400.0f, 400.0f }, { 0.0f, 50.0f });
+    someEffects.Spawn(FLOOR_DUST, { anX + 50.0f, aY + 65.0f }, { 400.0f, 400.0f }, { -0.2f, 50.0f });
+    someEffects.Spawn(FLOOR_DUST, { anX - 30.0f, aY + 35.0f }, { 350.0f, 350.0f }, { 30.0f, 30.0f });
+}

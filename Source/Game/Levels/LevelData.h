@@ -1,6 +1,8 @@
 #pragma once
 #include "Camera/CameraCollider.h"
 #include "Core/Collider.h"
+#include "Core/ModelInstanceRecord.h"
+#include "Player/PlayerTemplate.h"
 #include "Puzzles/EndTrigger.h"
 #include "Puzzles/MovableBox.h"
 #include "Puzzles/Orb.h"
@@ -24,46 +26,6 @@
 // writer; play never changes them, because every build of the level makes its live objects from them.
 // Once a level is published its lists are never appended to again, because the game, the collision
 // manager and the player keep pointers into them.
-
-// The common head of every record that carries a model.
-struct ModelInstanceRecord
-{
-    Vela::ModelInstance model;
-    Vela::AnimatedModelInstance animatedModel;
-    Vela::ModelShader shader;
-    bool hasOwnShader = false; // draw with `shader` instead of the default model shader
-    bool hasCollider = false;
-    bool transparent = false; // the model property's "TransparentFlag"
-};
-
-// The player's clips, addressed by index by the player's animation states.
-enum PlayerClip : size_t
-{
-    PLAYER_CLIP_IDLE = 0,
-    PLAYER_CLIP_JOG,
-    PLAYER_CLIP_CROUCH,
-    PLAYER_CLIP_MOVING_CROUCH,
-    PLAYER_CLIP_TAKE_OFF,
-    PLAYER_CLIP_FALL,
-    PLAYER_CLIP_LAND,
-    PLAYER_CLIP_PUSH,
-    PLAYER_CLIP_PULL,
-    PLAYER_CLIP_INTERACT,
-    PLAYER_CLIP_DEATH,
-    PLAYER_CLIP_STEP_BACK,
-    PLAYER_CLIP_IDLE_TO_CROUCH,
-    PLAYER_CLIP_CROUCH_TO_IDLE,
-    PLAYER_CLIP_COUNT
-};
-
-// The scene object of definition "TOB".
-struct PlayerTemplate : ModelInstanceRecord
-{
-    bool hasModel = false; // a "TOB" object whose model file exists was built: the level has a player
-    float rotation = 0.0f;
-    Collider collider; // kept with the template; the builder leaves it at its default
-    std::array<Vela::AnimationPlayer, PLAYER_CLIP_COUNT> clips{};
-};
 
 // Level geometry, grass and every object whose definition has no meaning of its own.
 struct StaticMeshRecord : ModelInstanceRecord

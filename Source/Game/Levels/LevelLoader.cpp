@@ -1,10 +1,10 @@
 #include "Levels/LevelLoader.h"
 
 #include "Core/GameContext.h"
+#include "Levels/LevelCollision.h"
 #include "Levels/LevelData.h"
 #include "Player/Player.h"
 #include "Spine/Game.h"
-#include "World/CollisionManager.h"
 
 #include "mire/scene/SceneSerialize.h"
 #include "mire/stringRegistry/StringRegistry.h"
@@ -282,7 +282,7 @@ void LevelLoader::SetCurrentLevel(Vela::StringId aKey)
     myCurrentLevelKey = aKey;
     myCurrentLevel = levelData->second.get();
 
-    myContext->collisionManager->Rebuild();
+    RebuildCollision(*myContext);
     Player* player = myContext->player;
     if (player != nullptr)
     {

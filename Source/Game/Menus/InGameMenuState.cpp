@@ -5,7 +5,7 @@
 #include "Core/GameGlobals.h"
 #include "Input/InputMapper.h"
 #include "Menus/MainMenuState.h"
-#include "Menus/MenuSupport.h"
+#include "Screens/MenuSupport.h"
 #include "Screens/StateStack.h"
 #include "Sound/SoundManager.h"
 
@@ -91,6 +91,11 @@ void InGameMenuState::ShowPage(bool anOptionsPage)
 }
 
 // A page shown selects its first row, so Confirm never reaches a button of the other page.
+void InGameMenuState::OnEnter()
+{
+    ShowMain();
+}
+
 void InGameMenuState::ShowMain()
 {
     ShowPage(false);

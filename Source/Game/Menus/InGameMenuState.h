@@ -1,8 +1,8 @@
 #pragma once
 // The pause menu over the play screen: a main page (resume, main menu, options, exit) and an
 // options page (fullscreen toggle, three volume sliders, back) in one registry.
-#include "Menus/UIElement.h"
 #include "Screens/State.h"
+#include "Screens/UIElement.h"
 
 #include "mire/drawers/SpriteShader.h"
 
@@ -29,6 +29,8 @@ public:
     void Update(const UpdateContext& aContext) override;
     void Render(uint32_t aPass) override;
     bool OnInput(InputAction anAction, const InputEvent& anEvent) override;
+    // Every pause opens on the main page.
+    void OnEnter() override;
 
     void ShowMain();
     void ShowOptions();

@@ -2,7 +2,7 @@
 
 #include "Core/GameContext.h"
 #include "Input/InputMapper.h"
-#include "Menus/MenuSupport.h"
+#include "Screens/MenuSupport.h"
 #include "Screens/StateStack.h"
 #include "Sound/SoundManager.h"
 
@@ -52,7 +52,10 @@ MainMenuState::MainMenuState(StateStack* aStateStack, GameContext& aContext)
 
     myLevelSelectPanel = std::make_unique<LevelSelectPanel>(aStateStack, aContext);
     myOptionsPanel = std::make_unique<OptionsPanel>(aStateStack, aContext);
-    myCreditsPanel = std::make_unique<CreditsPanel>(aStateStack, aContext);
+    myCreditsPanel = std::make_unique<CreditsPanel>([this] {
+        SetMainButtonsHidden(false);
+        ResetPage();
+    });
 
     UIElementRegistry& registry = GetRegistry();
     registry.AddButtonScaled("play", { 490.0f, 735.0f }, "sprites/UI/T_UI_Menu_NewGame.DDS", [this] { OnPlayPressed(); });

@@ -4,14 +4,14 @@
 #include "Core/GameGlobals.h"
 #include "Levels/LevelLoader.h"
 #include "Menus/InGameMenuState.h"
-#include "Menus/MainMenuState.h"
-#include "Menus/MenuSupport.h"
+#include "Screens/MenuSupport.h"
 #include "Screens/StateStack.h"
 #include "Sound/SoundManager.h"
 
 #include "mire/stringRegistry/StringRegistry.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace
 {
@@ -158,8 +158,7 @@ void OptionsPanel::Render(Vela::SpriteDrawer& aSpriteDrawer, Vela::GraphicsState
 
 // ---- CreditsPanel
 
-CreditsPanel::CreditsPanel(StateStack* aStateStack, GameContext& aContext)
-    : myStateStack(aStateStack), myContext(&aContext)
+CreditsPanel::CreditsPanel(std::function<void()> aBack) : myBack(std::move(aBack))
 {
     myRegistry.AddButtonScaled("Back", { 1100.0f, 305.0f }, "sprites/UI/T_UI_Menu_Back.DDS", [this] { OnBackPressed(); });
     myRegistry.SetButtonShader(myShader.get());
@@ -167,11 +166,6 @@ CreditsPanel::CreditsPanel(StateStack* aStateStack, GameContext& aContext)
 
 void CreditsPanel::OnBackPressed()
 {
-    auto* mainMenu = static_cast<MainMenuState*>(myStateStack->GetState(StateId::MainMenu));
-    if (mainMenu)
-    {
-        mainMenu->SetMainButtonsHidden(false);
-        mainMenu->ResetPage();
-    }
+    myBack();
     SoundManager::GetInstance().PlayOneShot("Book_Open");
 }

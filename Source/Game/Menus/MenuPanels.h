@@ -1,9 +1,10 @@
 #pragma once
 // The right-hand pages of the title book: level select, options and credits.
-#include "Menus/UIElementRegistry.h"
+#include "Screens/UIElementRegistry.h"
 
 #include "mire/drawers/SpriteShader.h"
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 
@@ -71,11 +72,11 @@ private:
 class CreditsPanel : public IMenuPanel
 {
 public:
-    CreditsPanel(StateStack* aStateStack, GameContext& aContext);
+    // aBack turns the book back to its first page; the panel itself only plays the page sound.
+    explicit CreditsPanel(std::function<void()> aBack);
 
     void OnBackPressed();
 
 private:
-    StateStack* myStateStack = nullptr;
-    GameContext* myContext = nullptr;
+    std::function<void()> myBack;
 };

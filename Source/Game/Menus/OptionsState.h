@@ -1,7 +1,7 @@
 #pragma once
 // A small stand-alone options screen with one button.
-#include "Menus/UIElement.h"
 #include "Screens/State.h"
+#include "Screens/UIElement.h"
 
 class StateStack;
 struct GameContext;

@@ -6,8 +6,7 @@
 #include "Effects/FlipbookEffects.h"
 #include "Effects/FlipbookPresets.h"
 #include "Input/InputMapper.h"
-#include "Levels/LevelData.h"
-#include "Puzzles/BreakableFloor.h"
+#include "Player/PlayerTemplate.h"
 #include "Sound/SoundManager.h"
 #include "World/CollisionManager.h"
 

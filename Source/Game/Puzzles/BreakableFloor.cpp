@@ -1,19 +1,9 @@
 #include "Puzzles/BreakableFloor.h"
 
-#include "Effects/FlipbookEffects.h"
-#include "Effects/FlipbookPresets.h"
 #include "Levels/LevelData.h"
 #include "Sound/SoundManager.h"
 
 #include <cstdio>
-
-void SpawnFloorDust(FlipbookEffects& someEffects, float anX, float aY)
-{
-    using FlipbookPresets::FLOOR_DUST;
-    someEffects.Spawn(FLOOR_DUST, { anX, aY + 15.0f }, { 400.0f, 400.0f }, { 0.0f, 50.0f });
-    someEffects.Spawn(FLOOR_DUST, { anX + 50.0f, aY + 65.0f }, { 400.0f, 400.0f }, { -0.2f, 50.0f });
-    someEffects.Spawn(FLOOR_DUST, { anX - 30.0f, aY + 35.0f }, { 350.0f, 350.0f }, { 30.0f, 30.0f });
-}
 
 BreakableFloor::BreakableFloor(FloorRecord* aRecord)
     : myRecord(aRecord),

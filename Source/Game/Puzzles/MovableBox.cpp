@@ -2,9 +2,9 @@
 
 #include "Core/GameContext.h"
 #include "Effects/FlipbookEffects.h"
+#include "Effects/FlipbookPresets.h"
 #include "Input/InputMapper.h"
 #include "Player/Player.h"
-#include "Puzzles/BreakableFloor.h"
 #include "World/CollisionManager.h"
 
 #include "mire/drawers/ModelDrawer.h"

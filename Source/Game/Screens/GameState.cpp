@@ -5,7 +5,6 @@
 #include "Effects/FlipbookEffects.h"
 #include "Levels/LevelData.h"
 #include "Levels/LevelLoader.h"
-#include "Menus/InGameMenuState.h"
 #include "Puzzles/MovableBox.h"
 #include "Screens/StateStack.h"
 #include "World/CollisionManager.h"
@@ -74,7 +73,7 @@ bool GameState::OnInput(InputAction anAction, const InputEvent&)
     {
         return false;
     }
+    // The pause menu opens on its main page.
     myStateStack->Push(StateId::InGameMenu);
-    static_cast<InGameMenuState*>(myStateStack->GetState(StateId::InGameMenu))->ShowMain();
     return true;
 }

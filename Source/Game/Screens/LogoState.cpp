@@ -1,7 +1,7 @@
 #include "Screens/LogoState.h"
 
 #include "Core/GameContext.h"
-#include "Menus/MenuSupport.h"
+#include "Screens/MenuSupport.h"
 #include "Screens/StateStack.h"
 
 #include "mire/graphics/GraphicsServices.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Three logos fading in and out over a background at start-up.
-#include "Menus/UIElement.h"
 #include "Screens/State.h"
+#include "Screens/UIElement.h"
 
 class StateStack;
 struct GameContext;

@@ -1,7 +1,7 @@
 #pragma once
 // The opening video before the first level.
-#include "Menus/UIElement.h"
 #include "Screens/State.h"
+#include "Screens/UIElement.h"
 
 #include "mire/video/VideoPlayer.h"
 

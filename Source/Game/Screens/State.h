@@ -4,7 +4,7 @@
 // stacked one is drawn, bottom to top.
 #include "Core/StateId.h"
 #include "Input/InputAction.h"
-#include "Menus/UIElementRegistry.h"
+#include "Screens/UIElementRegistry.h"
 
 #include <cstdint>
 

@@ -2,13 +2,7 @@
 
 #include "Core/GameContext.h"
 #include "Levels/LevelLoader.h"
-#include "Menus/InGameMenuState.h"
-#include "Menus/MainMenuState.h"
-#include "Menus/OptionsState.h"
-#include "Screens/EndingState.h"
-#include "Screens/GameState.h"
-#include "Screens/LogoState.h"
-#include "Screens/OpeningState.h"
+#include "Screens/ScreenSet.h"
 #include "Screens/TransitionState.h"
 #include "Sound/SoundManager.h"
 
@@ -34,17 +28,7 @@ StateStack::StateStack(GameContext* aContext, InputMapper* anInputMapper)
     : myContext(aContext)
     , myInputMapper(anInputMapper)
 {
-    GameContext& context = *aContext;
-    auto build = [this](StateId anId, std::unique_ptr<State> aState) { someOwnedStates[static_cast<size_t>(anId)] = std::move(aState); };
-    build(StateId::MainMenu, std::make_unique<MainMenuState>(this, context));
-    build(StateId::InGameMenu, std::make_unique<InGameMenuState>(this, context));
-    build(StateId::Options, std::make_unique<OptionsState>(this, context));
-    // The game screen comes after the options screen: it creates the player and publishes it in the context.
-    build(StateId::Game, std::make_unique<GameState>(this, context));
-    build(StateId::Transition, std::make_unique<TransitionState>(this, context));
-    build(StateId::Ending, std::make_unique<EndingState>(this, context));
-    build(StateId::Logo, std::make_unique<LogoState>(this, context));
-    build(StateId::Opening, std::make_unique<OpeningState>(this, context));
+    BuildScreens(*this, *aContext, someOwnedStates);
 }
 
 StateStack::~StateStack()

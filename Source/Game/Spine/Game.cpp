@@ -1,6 +1,7 @@
 #include "Spine/Game.h"
 
 #include "Core/GameGlobals.h"
+#include "Levels/LevelCollision.h"
 #include "Levels/LevelData.h"
 #include "Player/Player.h"
 #include "Sound/SoundManager.h"
@@ -213,7 +214,7 @@ void Game::ClearAndLoad()
         BuildFloors(*level);
     }
     myCollisionManager.Clear();
-    myCollisionManager.Rebuild(LevelDynamics());
+    RebuildCollision(myContext, LevelDynamics());
 
     // The last level's rooms, zones and exit leave nothing behind.
     myCameraController.ResetForLevel();

@@ -1,11 +1,5 @@
 #include "World/CollisionManager.h"
 
-#include "Core/GameContext.h"
-#include "Levels/LevelData.h"
-#include "Levels/LevelLoader.h"
-#include "Player/Player.h"
-#include "Puzzles/MovableBox.h"
-
 #include "mire/core/Engine.h"
 #include "mire/graphics/GraphicsEngine.h"
 
@@ -13,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -42,8 +37,8 @@ namespace
     }
 }
 
-CollisionManager::CollisionManager(float aSightOccluderRadius, GameContext* aContext)
-    : mySightOccluderRadius(aSightOccluderRadius), myContext(aContext)
+CollisionManager::CollisionManager(float aSightOccluderRadius, GameContext*)
+    : mySightOccluderRadius(aSightOccluderRadius)
 {
 }
 
@@ -304,27 +299,8 @@ void CollisionManager::Clear()
     mySightOccluderSets.clear();
 }
 
-void CollisionManager::Rebuild(std::span<Collider* const> someLevelDynamics)
+void CollisionManager::Rebuild(std::vector<Collider> someStatics, std::span<Collider* const> someDynamics)
 {
-    myStatics.clear();
-    myDynamics.clear();
-    LevelData* level = myContext && myContext->levelLoader ? myContext->levelLoader->GetCurrentLevel() : nullptr;
-    if (level)
-    {
-        for (const StaticMeshRecord& mesh : level->opaqueMeshes)
-            myStatics.push_back(mesh.collider);
-        for (const StaticMeshRecord& grass : level->grassMeshes)
-        {
-            if (grass.collider.type == ColliderType::Grass)
-                myStatics.push_back(grass.collider);
-        }
-        myStatics.insert(myStatics.end(), level->deathBoxes.begin(), level->deathBoxes.end());
-        myStatics.insert(myStatics.end(), level->checkPoints.begin(), level->checkPoints.end());
-    }
-    myDynamics.insert(myDynamics.end(), someLevelDynamics.begin(), someLevelDynamics.end());
-    if (myContext && myContext->player)
-    {
-        myDynamics.push_back(&myContext->player->GetHurtBox());
-        myDynamics.push_back(&myContext->player->GetGroundCollider());
-    }
+    myStatics = std::move(someStatics);
+    myDynamics.assign(someDynamics.begin(), someDynamics.end());
 }

@@ -15,6 +15,7 @@ struct GameContext;
 class CollisionManager
 {
 public:
+    // The context is not kept: whoever rebuilds the lists gives their colliders.
     CollisionManager(float aSightOccluderRadius, GameContext* aContext);
 
     // The per-frame pass: every dynamic against every static, then every pair of dynamics.
@@ -37,9 +38,8 @@ public:
 
     // Empties the sight-occluder sets; the collider lists are left to Rebuild.
     void Clear();
-    // The current level's statics; as dynamics the live level objects that the game gives (its boxes and
-    // floors), then the player's.
-    void Rebuild(std::span<Collider* const> someLevelDynamics = {});
+    // Replaces both lists (the level's own build is RebuildCollision, Levels/LevelCollision.h).
+    void Rebuild(std::vector<Collider> someStatics, std::span<Collider* const> someDynamics);
     void DrawDebug() const;
 
     void AddDynamic(Collider* aCollider) { myDynamics.push_back(aCollider); }
@@ -60,5 +60,4 @@ private:
     std::vector<std::vector<Collider*>> mySightOccluderSets;
     bool myDebugDraw = false;
     std::vector<Vela::LinePrimitive> myDebugLines;
-    GameContext* myContext = nullptr;
 };

@@ -6,9 +6,9 @@
 
 #include "Camera/CameraController.h"
 #include "Levels/LevelLoader.h"
+#include "Menus/EndingState.h"
 #include "Menus/InGameMenuState.h"
 #include "Menus/MainMenuState.h"
-#include "Screens/EndingState.h"
 #include "Screens/LogoState.h"
 #include "Screens/OpeningState.h"
 #include "Sound/SoundManager.h"

@@ -2,7 +2,7 @@
 // and callback-less buttons, slider drags, steps and refresh, and registry key handling.
 #include "Support/GameTestSupport.h"
 
-#include "Menus/UIElementRegistry.h"
+#include "Screens/UIElementRegistry.h"
 #include "Sound/SoundManager.h"
 
 #include "mire/core/WindowsWindow.h"

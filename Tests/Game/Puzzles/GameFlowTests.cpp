@@ -2,8 +2,8 @@
 // player stands in it, the orb carried into its socket arming the exit that walks the player into the
 // next level, the exit to the ending, and the sounds left after many level changes.
 #include "Levels/LevelData.h"
+#include "Menus/EndingState.h"
 #include "Player/Player.h"
-#include "Screens/EndingState.h"
 #include "Screens/TransitionState.h"
 #include "Sound/SoundManager.h"
 #include "Spine/Game.h"

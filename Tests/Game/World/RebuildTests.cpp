@@ -1,5 +1,6 @@
 // The collision lists rebuilt from the current level record, in their order.
 #include "Core/GameContext.h"
+#include "Levels/LevelCollision.h"
 #include "Levels/LevelData.h"
 #include "Levels/LevelLoader.h"
 #include "Player/Player.h"
@@ -60,7 +61,7 @@ TEST(CollisionRebuildTest, StaticsAndDynamicsComeFromTheCurrentLevelInOrder)
 
     // The level's records give no dynamics: the live objects' colliders come from the game.
     const std::vector<Collider*> live{ &box, &floor };
-    manager.Rebuild(live);
+    RebuildCollision(context, live);
     std::vector<float> staticXs;
     for (const Collider& collider : manager.GetStatics())
         staticXs.push_back(collider.x);

@@ -1,7 +1,7 @@
 #pragma once
 // The book's closing pages after the last level, then back to the title menu.
-#include "Menus/UIElement.h"
 #include "Screens/State.h"
+#include "Screens/UIElement.h"
 
 class StateStack;
 struct GameContext;

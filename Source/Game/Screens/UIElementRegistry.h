@@ -1,7 +1,7 @@
 #pragma once
 // The named buttons and sliders of one screen or menu page: hit tests, clicks, drawing and the
 // per-frame slider refresh.
-#include "Menus/UIElement.h"
+#include "Screens/UIElement.h"
 
 #include "mire/stringRegistry/StringId.h"
 

@@ -1,8 +1,8 @@
-#include "Menus/MenuSupport.h"
+#include "Screens/MenuSupport.h"
 
 #include "Camera/CameraController.h"
 #include "Core/GameGlobals.h"
-#include "Menus/UIElement.h"
+#include "Screens/UIElement.h"
 
 #include "mire/core/Engine.h"
 #include "mire/core/WindowsWindow.h"

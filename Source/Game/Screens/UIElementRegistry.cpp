@@ -1,4 +1,4 @@
-#include "Menus/UIElementRegistry.h"
+#include "Screens/UIElementRegistry.h"
 
 #include "mire/drawers/SpriteShader.h"
 #include "mire/graphics/GraphicsStateStack.h"

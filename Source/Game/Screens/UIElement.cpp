@@ -1,4 +1,4 @@
-#include "Menus/UIElement.h"
+#include "Screens/UIElement.h"
 
 #include "Sound/SoundManager.h"
 

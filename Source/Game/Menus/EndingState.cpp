@@ -1,8 +1,8 @@
-#include "Screens/EndingState.h"
+#include "Menus/EndingState.h"
 
 #include "Core/GameContext.h"
 #include "Menus/MainMenuState.h"
-#include "Menus/MenuSupport.h"
+#include "Screens/MenuSupport.h"
 #include "Screens/StateStack.h"
 #include "Sound/SoundManager.h"
 
