@@ -2,7 +2,10 @@
 
 #include "Core/GameContext.h"
 #include "Levels/LevelLoader.h"
-#include "Screens/ScreenSet.h"
+#include "Screens/GameState.h"
+#include "Screens/LogoState.h"
+#include "Screens/MenuScreens.h"
+#include "Screens/OpeningState.h"
 #include "Screens/TransitionState.h"
 #include "Sound/SoundManager.h"
 
@@ -28,7 +31,17 @@ StateStack::StateStack(GameContext* aContext, InputMapper* anInputMapper)
     : myContext(aContext)
     , myInputMapper(anInputMapper)
 {
-    BuildScreens(*this, *aContext, someOwnedStates);
+    GameContext& context = *aContext;
+    auto build = [this](StateId anId, std::unique_ptr<State> aState) { someOwnedStates[static_cast<size_t>(anId)] = std::move(aState); };
+    build(StateId::MainMenu, MakeMenuScreen(StateId::MainMenu, this, context));
+    build(StateId::InGameMenu, MakeMenuScreen(StateId::InGameMenu, this, context));
+    build(StateId::Options, MakeMenuScreen(StateId::Options, this, context));
+    // The game screen comes after the options screen: it creates the player and publishes it in the context.
+    build(StateId::Game, std::make_unique<GameState>(this, context));
+    build(StateId::Transition, std::make_unique<TransitionState>(this, context));
+    build(StateId::Ending, MakeMenuScreen(StateId::Ending, this, context));
+    build(StateId::Logo, std::make_unique<LogoState>(this, context));
+    build(StateId::Opening, std::make_unique<OpeningState>(this, context));
 }
 
 StateStack::~StateStack()
