@@ -11,6 +11,9 @@ struct UpdateContext;
 class GameObject : public Observers::ColliderObserver
 {
 public:
+    // The one gravity of the game's world; each kind of object pulls by its own factor of it.
+    static constexpr float GRAVITY = 9.82f;
+
     GameObject() = default;
     ~GameObject() override = default;
     GameObject(GameObject&&) = default;

@@ -150,6 +150,14 @@ void Enemy::StartKillFade()
     myStateStack->Cover({ 0.0f, 0.0f, 0.0f }, KILL_FADE_SPEED);
 }
 
+void Enemy::FinishUpdate(float aDeltaTime)
+{
+    StepState(aDeltaTime);
+    PlaceColliderBox();
+    TurnSight();
+    AnimateClip(myClipIndex, aDeltaTime);
+}
+
 Vela::AnimationPlayer* Enemy::GetClip(int32_t anIndex) const
 {
     return anIndex >= 0 && static_cast<size_t>(anIndex) < someClips.size() ? someClips[static_cast<size_t>(anIndex)] : nullptr;

@@ -22,7 +22,6 @@ class Enemy : public GameObject
 public:
     static constexpr float HEARING_RANGE = 1500.0f;
     static constexpr float BOX_LIFT = 15.0f;
-    static constexpr float GRAVITY = 9.82f;
     static constexpr float KILL_FADE_SPEED = 6.0f;
     // Durations that divide are raised to this, so a zero in a level never divides by zero.
     static constexpr float MIN_DURATION = 0.01f;
@@ -72,6 +71,11 @@ protected:
     void StartKillFade();
     // Advances the clip at anIndex and poses the model from it; nothing for a clip the template lacks.
     void AnimateClip(int32_t anIndex, float aDeltaTime);
+    // The end of every kind's update: its state's step, the body placed, its sight turned with the body
+    // and the current clip played.
+    void FinishUpdate(float aDeltaTime);
+    virtual void StepState(float aDeltaTime) = 0;
+    virtual void TurnSight() = 0;
     Vela::AnimationPlayer* GetClip(int32_t anIndex) const;
     float DistanceToPlayer() const;
 
@@ -94,4 +98,5 @@ protected:
     Player* myPlayer = nullptr;
     ScreenStack* myStateStack = nullptr;
     float myHearingRange = HEARING_RANGE;
+    int32_t myClipIndex = 0;
 };

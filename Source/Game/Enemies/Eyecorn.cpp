@@ -21,6 +21,7 @@ Eyecorn::Eyecorn(Player* aPlayer, ScreenStack* aStateStack, GameContext* aContex
     , myCone(std::make_unique<SightCone>(aContext, CONE_STEP))
 {
     mySpeed = 0.5f;
+    myClipIndex = CLIP_IDLE;
 }
 
 Eyecorn::~Eyecorn() = default;
@@ -87,13 +88,15 @@ void Eyecorn::Update(float aDeltaTime)
         myState = TRACKING;
     }
 
-    StepState(aDeltaTime);
-    PlaceColliderBox();
+    FinishUpdate(aDeltaTime);
+}
+
+void Eyecorn::TurnSight()
+{
     if (myCone)
     {
         myCone->UpdateScannerTransform(myAnimatedModel.GetTransform(), mySweepAngle);
     }
-    AnimateClip(myClipIndex, aDeltaTime);
 }
 
 void Eyecorn::StepState(float aDeltaTime)

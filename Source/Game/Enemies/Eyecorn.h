@@ -40,7 +40,8 @@ public:
     const SoundHandle& GetIdleSound() const { return myIdleSound; }
 
 private:
-    void StepState(float aDeltaTime);
+    void StepState(float aDeltaTime) override;
+    void TurnSight() override;
     void StepSweep(float aDeltaTime);
     void StepTracking(float aDeltaTime);
     // Turns the sweep towards the player, within the scanning angle.
@@ -59,7 +60,6 @@ private:
     float myKillTime = 0.0f;
     float myFullScanTime = 0.0f;
     std::unique_ptr<SightCone> myCone;
-    int32_t myClipIndex = 2;
     SoundHandle myIdleSound;
     SoundHandle myAlarmSound;
 };

@@ -35,6 +35,7 @@ Glomp::Glomp(Player* aPlayer, ScreenStack* aStateStack, GameContext* aContext)
     : Enemy(aPlayer, aStateStack, aContext)
 {
     mySpeed = WALK_SPEED;
+    myClipIndex = CLIP_IDLE;
 }
 
 Glomp::~Glomp() = default;
@@ -99,13 +100,15 @@ void Glomp::Update(float aDeltaTime)
         myAlarmSound = SoundManager::GetInstance().PlayOneShot(ALARM_SOUND);
     }
 
-    StepState(aDeltaTime);
-    PlaceColliderBox();
+    FinishUpdate(aDeltaTime);
+}
+
+void Glomp::TurnSight()
+{
     if (myCone)
     {
         myCone->UpdateGlompFacing(myModelInstance.GetTransform(), myFacesLeft);
     }
-    AnimateClip(myClipIndex, aDeltaTime);
 }
 
 void Glomp::StepState(float aDeltaTime)

@@ -47,7 +47,8 @@ public:
     const FlipbookEffects& GetDust() const { return myDust; }
 
 private:
-    void StepState(float aDeltaTime);
+    void StepState(float aDeltaTime) override;
+    void TurnSight() override;
     void StepPause(float aDeltaTime);
     void StepPatrol(float aDeltaTime);
     void StepAlarmed(float aDeltaTime);
@@ -69,7 +70,6 @@ private:
     Collider myGroundCollider;
     Vela::Vector3<float> mySpawnPosition;
     bool mySpawnFacesLeft = false;
-    int32_t myClipIndex = 1;
     SoundHandle myWalkSound;
     SoundHandle myAlarmSound;
     FlipbookEffects myDust;

@@ -3,6 +3,7 @@
 #include "Core/Collider.h"
 #include "Core/ModelInstanceRecord.h"
 #include "Player/PlayerTemplate.h"
+#include "Puzzles/BreakableFloor.h"
 #include "Puzzles/EndTrigger.h"
 #include "Puzzles/MovableBox.h"
 #include "Puzzles/Orb.h"
@@ -32,22 +33,6 @@ struct StaticMeshRecord : ModelInstanceRecord
 {
     Collider collider; // type Level or Grass once built
     Vela::Vector3<float> position{ 0.0f, 0.0f, 0.0f };
-};
-
-struct RotatingStairRecord : ModelInstanceRecord
-{
-    Vela::StringId name; // the level exit looks for the stair named "Stair"
-    bool effect = false;
-    Vela::Vector3<float> position{ 0.0f, 0.0f, 0.0f };
-};
-
-// A breakable or scripted-event floor. `model` holds the intact floor. The collider is the authored
-// one (null when the object had no collider property); each build gives the live floor its own copy.
-// Move-only.
-struct FloorRecord : ModelInstanceRecord
-{
-    std::unique_ptr<Collider> collider;
-    Vela::ModelInstance brokenModel;
 };
 
 // A movable box as the scene placed it: the animated model's translation is its authored position.

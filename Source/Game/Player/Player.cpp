@@ -40,8 +40,9 @@ namespace
 }
 
 Player::Player(GameContext& aContext, ScreenStack* aStack)
-    : myEffects(std::make_unique<FlipbookEffects>()), myStack(aStack), myContext(&aContext)
+    : myStack(aStack), myContext(&aContext)
 {
+    ResetForLevel();
 }
 
 Player::~Player() = default;
@@ -57,7 +58,7 @@ float Player::ReadStandingHeight() const
     return model->GetMeshes().front().myBounds.myHalfExtents.y;
 }
 
-void Player::Init()
+void Player::ResetForLevel()
 {
     myCrouching = false;
     myJumping = false;
@@ -66,12 +67,18 @@ void Player::Init()
     myFacingRight = true;
     myVerticalVelocity = 0.0f;
     myJumpTimer = 0.0f;
-    myStandingHeight = ReadStandingHeight();
-    myCrouchHeight = myStandingHeight - CROUCH_HURT_HALF_HEIGHT;
-    myColliderHeight = myStandingHeight;
     myStandingHurtSize = { HURT_HALF_WIDTH, STANDING_HURT_HALF_HEIGHT };
     myCrouchHurtSize = { HURT_HALF_WIDTH, CROUCH_HURT_HALF_HEIGHT };
     myHardLandingPending = false;
+    myEffects.Clear();
+}
+
+void Player::Init()
+{
+    ResetForLevel();
+    myStandingHeight = ReadStandingHeight();
+    myCrouchHeight = myStandingHeight - CROUCH_HURT_HALF_HEIGHT;
+    myColliderHeight = myStandingHeight;
 
     myHurtBox.name = Vela::StringRegistry::RegisterOrGetString("HurtBox");
     myHurtBox.type = ColliderType::Player;
@@ -93,7 +100,6 @@ void Player::Init()
         myContext->collisionManager->AddDynamic(&myHurtBox);
     }
     myHurtBox.AddObserver(this);
-    myEffects = std::make_unique<FlipbookEffects>();
 }
 
 void Player::SpawnFromLevel(const PlayerTemplate& aTemplate, PlayerAnimationSet& someClips)
@@ -187,7 +193,7 @@ void Player::OnCollision(Vela::Vector2<float>, float, Collider* aSelf, Collider*
     case ColliderType::ScriptedEventFloor:
         if (aSelf && aSelf->type == ColliderType::Player)
         {
-            SpawnFloorDust(*myEffects, myPosition.x, myPosition.y);
+            SpawnFloorDust(myEffects, myPosition.x, myPosition.y);
         }
         break;
     default:
@@ -219,7 +225,7 @@ void Player::Revive()
 void Player::Update(const UpdateContext& aContext)
 {
     const float dt = aContext.deltaTime;
-    myEffects->Update(dt);
+    myEffects.Update(dt);
     if (!myLocked)
     {
         myHorizontalStep = 0.0f;
@@ -415,7 +421,7 @@ void Player::SpawnHardLanding()
     {
         return;
     }
-    myEffects->Spawn(FlipbookPresets::LANDING_POOF, { myPosition.x, myPosition.y + 15.0f }, { 250.0f, 250.0f });
+    myEffects.Spawn(FlipbookPresets::LANDING_POOF, { myPosition.x, myPosition.y + 15.0f }, { 250.0f, 250.0f });
     myHardLandingPending = false;
 }
 
@@ -423,7 +429,7 @@ void Player::SpawnSweat(float aDeltaTime)
 {
     if (mySweatCountdown < 0.0f && IsPushing(myPushState))
     {
-        myEffects->Spawn(FlipbookPresets::SWEAT, { myPosition.x, myPosition.y + 70.0f }, { 150.0f, 150.0f }, { myVerticalStep, 0.0f });
+        myEffects.Spawn(FlipbookPresets::SWEAT, { myPosition.x, myPosition.y + 70.0f }, { 150.0f, 150.0f }, { myVerticalStep, 0.0f });
         mySweatCountdown = SWEAT_INTERVAL;
     }
     mySweatCountdown -= aDeltaTime;
@@ -497,5 +503,5 @@ void Player::Render()
 
 void Player::SpawnPoof(Vela::Vector2<float> aPosition, float aSize, Vela::Vector2<float> aVelocity)
 {
-    myEffects->Spawn(FlipbookPresets::MOVEMENT_POOF, aPosition, { aSize, aSize }, aVelocity);
+    myEffects.Spawn(FlipbookPresets::MOVEMENT_POOF, aPosition, { aSize, aSize }, aVelocity);
 }

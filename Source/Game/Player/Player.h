@@ -4,6 +4,7 @@
 // point. Embedded in the game screen; main thread only.
 #include "Core/Collider.h"
 #include "Core/GameObject.h"
+#include "Effects/FlipbookEffects.h"
 #include "Player/AnimFlags.h"
 #include "Player/AnimStateMachine.h"
 #include "Player/BoxWeight.h"
@@ -13,10 +14,8 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
-class FlipbookEffects;
 class ScreenStack;
 struct GameContext;
 struct PlayerTemplate;
@@ -38,7 +37,6 @@ public:
     static constexpr float CROUCH_HURT_HALF_HEIGHT = 23.9f;
     static constexpr float HURT_HALF_WIDTH = 25.0f;
     static constexpr float HARD_LANDING_VELOCITY = -10.0f;
-    static constexpr float GRAVITY = 9.82f;
 
     // Tuning: how the player moves, set here and nowhere else.
     static constexpr float RUN_SPEED = 350.0f;        // units per second
@@ -108,7 +106,7 @@ public:
     Vela::AnimatedModelInstance& GetAnimatedModel() { return myAnimatedModel; }
     // The camera follows this matrix's translation.
     Vela::Matrix4x4<float>& GetModelTransform() { return myModelInstance.GetTransform(); }
-    FlipbookEffects& GetEffects() { return *myEffects; }
+    FlipbookEffects& GetEffects() { return myEffects; }
     Collider& GetHurtBox() { return myHurtBox; }
     Collider& GetGroundCollider() { return myGroundCollider; }
 
@@ -123,6 +121,8 @@ private:
     void SpawnStepPoof(float aDeltaTime);
     void SpawnHardLanding();
     void SpawnSweat(float aDeltaTime);
+    // What every level build starts from: standing, unlocked, facing right, at rest, no puffs.
+    void ResetForLevel();
     void PlaceColliders();
     void UpdateFacingAndFlags();
     void RunAnimation(float aDeltaTime);
@@ -131,22 +131,23 @@ private:
     void SpawnPoof(Vela::Vector2<float> aPosition, float aSize, Vela::Vector2<float> aVelocity);
     float ReadStandingHeight() const;
 
+    // The fields without a value here are set by ResetForLevel, at construction and at every Init.
     bool myGrounded = false;
     bool myHurtBoxBlocked = false;
-    bool myCrouching = false;
-    bool myJumping = false;
+    bool myCrouching;
+    bool myJumping;
     bool myGrabbing = false;
     Vela::Vector2<float> myGrabbedBoxPosition{ 0.0f, 0.0f };
     bool myCarryingOrb = false;
-    bool myLocked = false;
-    bool myMovedThisFrame = false;
+    bool myLocked;
+    bool myMovedThisFrame;
     bool myHidden = false;
-    bool myFacingRight = true;
+    bool myFacingRight;
     bool mySpotted = false;
     BoxWeight myPushState = BoxWeight_None;
-    std::unique_ptr<FlipbookEffects> myEffects;
-    float myVerticalVelocity = 0.0f;
-    float myJumpTimer = 0.0f;
+    FlipbookEffects myEffects;
+    float myVerticalVelocity;
+    float myJumpTimer;
     ScreenStack* myStack = nullptr;
     GameContext* myContext = nullptr;
     AnimStateMachine myAnimStateMachine;
@@ -158,14 +159,14 @@ private:
     float myColliderHeight = 0.0f;
     float myStandingHeight = 0.0f;
     float myCrouchHeight = 0.0f;
-    Vela::Vector2<float> myStandingHurtSize{ HURT_HALF_WIDTH, STANDING_HURT_HALF_HEIGHT };
-    Vela::Vector2<float> myCrouchHurtSize{ HURT_HALF_WIDTH, CROUCH_HURT_HALF_HEIGHT };
+    Vela::Vector2<float> myStandingHurtSize;
+    Vela::Vector2<float> myCrouchHurtSize;
     Collider myHurtBox;
     Collider myGroundCollider;
     std::array<int32_t, 2> myLookDirection{ 1, 0 };
     std::array<int32_t, 2> myPreviousLookDirection{ 1, 0 };
     int32_t myDustIndex = 0;
-    bool myHardLandingPending = false;
+    bool myHardLandingPending;
     bool myDustBurstActive = false;
     float myDustBurstElapsed = 0.0f;
     float myDustBurstCountdown = 0.0f;

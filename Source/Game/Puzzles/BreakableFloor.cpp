@@ -1,6 +1,5 @@
 #include "Puzzles/BreakableFloor.h"
 
-#include "Levels/LevelData.h"
 #include "Sound/SoundManager.h"
 
 #include <cstdio>

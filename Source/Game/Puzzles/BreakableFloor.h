@@ -4,14 +4,21 @@
 // record whole for the next build. Never copied or moved: its collider points at it, so floors are
 // built in place where they stay.
 #include "Core/Collider.h"
+#include "Core/ModelInstanceRecord.h"
+
+#include "mire/model/ModelInstance.h"
 
 #include <memory>
 
-namespace Vela
+// A breakable or scripted-event floor. `model` holds the intact floor. The collider is the authored
+// one (null when the object had no collider property); each build gives the live floor its own copy.
+// Move-only.
+struct FloorRecord : ModelInstanceRecord
 {
-    class ModelInstance;
-}
-struct FloorRecord;
+    std::unique_ptr<Collider> collider;
+    Vela::ModelInstance brokenModel;
+};
+
 
 class BreakableFloor : public Observers::ColliderObserver
 {

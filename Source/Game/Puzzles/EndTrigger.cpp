@@ -4,7 +4,6 @@
 #include "Core/GameContext.h"
 #include "Core/ScreenStack.h"
 #include "Core/GameObject.h"
-#include "Levels/LevelData.h"
 #include "Levels/LevelLoader.h"
 #include "Player/Player.h"
 #include "Sound/SoundManager.h"

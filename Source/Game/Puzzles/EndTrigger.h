@@ -4,6 +4,7 @@
 // last level the ending. Never copied or moved: its collider and the socket that arms it point at
 // it, so exits are built in place where they stay.
 #include "Core/Collider.h"
+#include "Core/ModelInstanceRecord.h"
 
 #include "mire/animation/AnimationPlayer.h"
 #include "mire/math/Matrix4x4.h"
@@ -15,8 +16,15 @@
 class Player;
 class ScreenStack;
 struct GameContext;
-struct RotatingStairRecord;
 struct UpdateContext;
+
+// A rotating stair as the level places it; the exit turns the one named "Stair".
+struct RotatingStairRecord : ModelInstanceRecord
+{
+    Vela::StringId name; // the level exit looks for the stair named "Stair"
+    bool effect = false;
+    Vela::Vector3<float> position{ 0.0f, 0.0f, 0.0f };
+};
 
 class EndTrigger : public Observers::ColliderObserver
 {

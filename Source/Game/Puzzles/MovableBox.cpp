@@ -19,7 +19,6 @@
 
 namespace
 {
-    constexpr float GRAVITY = 9.82f;
     constexpr float GRAVITY_FACTOR = 100.0f;
     constexpr float HEAVINESS_EASING = 0.1f;
     constexpr float PUSH_PROBE_LIFT = 10.0f;

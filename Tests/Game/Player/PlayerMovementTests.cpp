@@ -158,3 +158,27 @@ TEST(PlayerMovement, RespawnReturnsToTheSpawnBeforeAnyCheckPointAndClearsSpotted
     world.myPlayer.Respawn();
     EXPECT_EQ(world.myPlayer.GetPosition(), (Vela::Vector3<float>{ 40.0f, FEET, 0.0f }));
 }
+
+TEST(PlayerMovement, AKilledPlayerStandsStillUntilRevivedAtItsRespawnPoint)
+{
+    World world;
+    world.AddFloor();
+    world.Spawn(-300.0f, FEET);
+    world.Press(KEY_D);
+    world.Frames(10);
+    ASSERT_GT(world.myPlayer.GetAnimFlags().speed, 0.0f) << "running when it dies";
+    const Vela::Vector3<float> deathPlace = world.myPlayer.GetPosition();
+
+    world.myPlayer.Kill();
+    world.Frames(5);
+    EXPECT_TRUE(world.myPlayer.IsDead());
+    EXPECT_TRUE(world.myPlayer.IsLocked());
+    // No step left in the flags, or the revived player would run in place under the reveal.
+    EXPECT_EQ(world.myPlayer.GetAnimFlags().speed, 0.0f);
+    EXPECT_EQ(world.myPlayer.GetPosition(), deathPlace);
+
+    world.myPlayer.Revive();
+    EXPECT_FALSE(world.myPlayer.IsDead());
+    EXPECT_TRUE(world.myPlayer.IsLocked()) << "the game unlocks it when the reveal has finished";
+    EXPECT_EQ(world.myPlayer.GetPosition(), (Vela::Vector3<float>{ -300.0f, FEET, 0.0f }));
+}
