@@ -102,6 +102,8 @@ public:
     void SetVerticalVelocity(float aVelocity) { myVerticalVelocity = aVelocity; }
 
     AnimFlags& GetAnimFlags() { return myAnimFlags; }
+    // Written by the exit, which walks the player without its own update: the step the animation sees.
+    void SetAnimationSpeed(float aSpeed) { myAnimFlags.speed = aSpeed; }
     AnimStateMachine& GetAnimStateMachine() { return myAnimStateMachine; }
     Vela::AnimatedModelInstance& GetAnimatedModel() { return myAnimatedModel; }
     // The camera follows this matrix's translation.

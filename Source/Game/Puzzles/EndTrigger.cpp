@@ -83,7 +83,7 @@ void EndTrigger::OnCollision(Vela::Vector2<float>, float, Collider*, Collider* a
     myCountdown = WALK_OUT_SECONDS;
     myCollider.active = false;
     TurnPlayer(myPlayerTransform->GetTranslation().x <= myBasePoint.x ? 0.0f : -180.0f);
-    myPlayer->GetAnimFlags().speed = ARRIVAL_SPEED_FLAG;
+    myPlayer->SetAnimationSpeed(ARRIVAL_SPEED_FLAG);
 }
 
 void EndTrigger::Update(const UpdateContext& aContext)
@@ -147,7 +147,7 @@ void EndTrigger::WalkToCentre(const UpdateContext& aContext)
     // Eased once per frame, not scaled by dt.
     position.x += (myCollider.x - position.x) * WALK_EASING;
     myPlayer->SetPosition(position);
-    myPlayer->GetAnimFlags().speed = WALK_SPEED_FLAG;
+    myPlayer->SetAnimationSpeed(WALK_SPEED_FLAG);
     if (myContext && myContext->collisionManager)
     {
         myPlayer->SetGrounded(myContext->collisionManager->IsOverlappingAny(myPlayer->GetGroundCollider()));
