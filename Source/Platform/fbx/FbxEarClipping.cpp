@@ -32,8 +32,8 @@ namespace Vela::Fbx
 
         // Corners as a ring (prev/next) and, for large polygons, as a list sorted along a Z-order
         // curve (prevZ/nextZ), so the corners near a candidate ear are found without a full walk.
-        // Large polygons number their corners in that order (so the walks read memory in order) and
-        // translate back when they write triangles.
+        // From the first forced cut on, large polygons number their corners in that order (so the long
+        // walks then read memory in order) and translate back when they write triangles.
         //
         // Until the first forced cut no work is counted against a bound, so only whether a candidate
         // is an ear matters, not how many corners the search looked at: the ear test asks a grid that
@@ -61,12 +61,11 @@ namespace Vela::Fbx
                     return;
                 }
                 BuildZOrder(somePoints);
-                BuildGrid();
             }
 
             void Run(std::vector<std::array<int, 3>>& someOut)
             {
-                int ear = myFirst;
+                int ear = 0;
                 int stop = ear;
                 while (myCorners[static_cast<size_t>(ear)].prev != myCorners[static_cast<size_t>(ear)].next)
                 {
@@ -103,6 +102,8 @@ namespace Vela::Fbx
                         {
                             myForced = true;
                             myWorkLeft = std::max(MIN_WORK, WORK_PER_CORNER * myCorners.size());
+                            // The work is counted from here on: the ear test walks the Z order to the end.
+                            ear = RetireGrid(ear);
                         }
                         ++myStats.forcedCuts;
                         ear = ForcedEar(ear);
@@ -120,7 +121,11 @@ namespace Vela::Fbx
             struct Corner
             {
                 int prev = -1, next = -1;
-                int cellPrev = NOT_IN_GRID, cellNext = -1;  // the list of reflex corners of the corner's cell
+            };
+            // A corner's place in the list of reflex corners of its cell.
+            struct CellLink
+            {
+                int prev = NOT_IN_GRID, next = -1;
             };
             // What the walk along the Z order reads, apart from the rest so that it reads little.
             struct Ordered
@@ -133,19 +138,26 @@ namespace Vela::Fbx
 
             EarClippingStats& myStats;
             std::vector<Ordered> myOrdered;  // by the clipper's corner numbers (Z order when hashed)
-            std::vector<int> myOriginal;     // the caller's number of each corner, when hashed
+            std::vector<int> myOriginal;     // the caller's number of each corner, once renumbered
+            std::vector<int> myZOrder;       // the corners in Z order, when hashed
             std::vector<Corner> myCorners;
-            int myFirst = 0;  // the caller's corner 0
             bool myHashed = false;
             bool myForced = false;
             size_t myWorkLeft = SIZE_MAX;  // unbounded until the first forced cut
             double myMinX = 0.0, myMinY = 0.0, myInverseSize = 0.0;
 
             // The grid of reflex and flat corners, used until the first forced cut.
-            bool myGridded = false;
+            enum class Grid
+            {
+                NotBuilt,  // until an ear test first needs it (simple outlines seldom do)
+                Built,
+                Off,  // coordinates that are not finite, or the work is counted: the walk along the Z order answers alone
+            };
+            Grid myGrid = Grid::NotBuilt;
             int myCellsX = 1, myCellsY = 1;
             double myCellScaleX = 0.0, myCellScaleY = 0.0;
             std::vector<int> myCellHeads;
+            std::vector<CellLink> myCellLinks;
             std::vector<uint64_t> myOccupied;  // a bit per cell that holds a corner, row by row, so empty runs are skipped
             int myRowWords = 1;
             size_t myGridCount = 0;  // corners in the grid
@@ -191,38 +203,54 @@ namespace Vela::Fbx
                 myInverseSize = size > 0.0 ? 32767.0 / size : 0.0;
 
                 const size_t count = somePoints.size();
-                std::vector<uint32_t> zOf(count);
-                myOriginal.resize(count);
-                for (size_t i = 0; i < count; ++i)
-                {
-                    myOriginal[i] = static_cast<int>(i);
-                    zOf[i] = ZOrder(somePoints[i].x, somePoints[i].y);
-                }
-                std::sort(myOriginal.begin(), myOriginal.end(),
-                          [&zOf](int aFirst, int aSecond) { return zOf[static_cast<size_t>(aFirst)] < zOf[static_cast<size_t>(aSecond)]; });
-
-                // zOf is done with: it now holds each original corner's new number.
-                std::vector<uint32_t>& numberOf = zOf;
-                std::vector<uint32_t> sortedZ(count);
-                for (size_t i = 0; i < count; ++i)
-                    sortedZ[i] = zOf[static_cast<size_t>(myOriginal[i])];
-                for (size_t i = 0; i < count; ++i)
-                    numberOf[static_cast<size_t>(myOriginal[i])] = static_cast<uint32_t>(i);
-
                 myOrdered.resize(count);
+                myZOrder.resize(count);
                 for (size_t i = 0; i < count; ++i)
                 {
-                    const size_t original = static_cast<size_t>(myOriginal[i]);
-                    Corner& corner = myCorners[i];
-                    corner.prev = static_cast<int>(numberOf[(original + count - 1) % count]);
-                    corner.next = static_cast<int>(numberOf[(original + 1) % count]);
-                    Ordered& ordered = myOrdered[i];
-                    ordered.point = somePoints[original];
-                    ordered.z = sortedZ[i];
-                    ordered.prevZ = i > 0 ? static_cast<int>(i) - 1 : -1;
-                    ordered.nextZ = i + 1 < count ? static_cast<int>(i) + 1 : -1;
+                    myZOrder[i] = static_cast<int>(i);
+                    myOrdered[i].point = somePoints[i];
+                    myOrdered[i].z = ZOrder(somePoints[i].x, somePoints[i].y);
+                    myCorners[i].prev = static_cast<int>((i + count - 1) % count);
+                    myCorners[i].next = static_cast<int>((i + 1) % count);
                 }
-                myFirst = static_cast<int>(numberOf[0]);
+                std::sort(myZOrder.begin(), myZOrder.end(), [this](int aFirst, int aSecond) {
+                    return myOrdered[static_cast<size_t>(aFirst)].z < myOrdered[static_cast<size_t>(aSecond)].z;
+                });
+                for (size_t i = 0; i < count; ++i)
+                {
+                    Ordered& ordered = myOrdered[static_cast<size_t>(myZOrder[i])];
+                    ordered.prevZ = i > 0 ? myZOrder[i - 1] : -1;
+                    ordered.nextZ = i + 1 < count ? myZOrder[i + 1] : -1;
+                }
+            }
+
+            // Turns the grid off for good and, for large polygons, numbers the corners in Z order so that
+            // the walks along it (long from here on) read memory in order; returns aCorner's number then.
+            int RetireGrid(int aCorner)
+            {
+                myGrid = Grid::Off;
+                std::vector<int>().swap(myCellHeads);
+                std::vector<CellLink>().swap(myCellLinks);
+                std::vector<uint64_t>().swap(myOccupied);
+                if (!myHashed || !myOriginal.empty())
+                    return aCorner;
+                const size_t count = myOrdered.size();
+                std::vector<int> numberOf(count);
+                for (size_t i = 0; i < count; ++i)
+                    numberOf[static_cast<size_t>(myZOrder[i])] = static_cast<int>(i);
+                auto renumbered = [&numberOf](int aOld) { return aOld >= 0 ? numberOf[static_cast<size_t>(aOld)] : aOld; };
+                std::vector<Ordered> ordered(count);
+                std::vector<Corner> corners(count);
+                for (size_t i = 0; i < count; ++i)
+                {
+                    const size_t old = static_cast<size_t>(myZOrder[i]);
+                    ordered[i] = {myOrdered[old].point, myOrdered[old].z, renumbered(myOrdered[old].prevZ), renumbered(myOrdered[old].nextZ)};
+                    corners[i] = {renumbered(myCorners[old].prev), renumbered(myCorners[old].next)};
+                }
+                myOrdered = std::move(ordered);
+                myCorners = std::move(corners);
+                myOriginal = std::move(myZOrder);
+                return numberOf[static_cast<size_t>(aCorner)];
             }
 
             bool ReflexOrFlat(int aCorner) const
@@ -235,22 +263,30 @@ namespace Vela::Fbx
             int CellY(double aY) const { return static_cast<int>(std::min((aY - myMinY) * myCellScaleY, static_cast<double>(myCellsY - 1))); }
             int CellOf(int aCorner) const { return CellY(PointOf(aCorner).y) * myCellsX + CellX(PointOf(aCorner).x); }
 
-            // Cells about as wide as high, a few corners each; none for outlines with coordinates that are
-            // not finite, which keep the walk along the Z order.
-            void BuildGrid()
+            // True once the grid holds the reflex and flat corners of the ring through aStart; false for
+            // outlines with coordinates that are not finite.
+            bool HaveGrid(int aStart)
+            {
+                if (myGrid == Grid::NotBuilt)
+                    myGrid = BuildGrid(aStart) ? Grid::Built : Grid::Off;
+                return myGrid == Grid::Built;
+            }
+
+            // Cells about as wide as high over all the corners, a few corners each.
+            bool BuildGrid(int aStart)
             {
                 double maxX = myMinX, maxY = myMinY;
                 for (const Ordered& ordered : myOrdered)
                 {
                     const Point2& point = ordered.point;
                     if (!std::isfinite(point.x) || !std::isfinite(point.y))
-                        return;
+                        return false;
                     maxX = std::max(maxX, point.x);
                     maxY = std::max(maxY, point.y);
                 }
                 const double width = maxX - myMinX, height = maxY - myMinY;
                 if (!std::isfinite(width) || !std::isfinite(height))
-                    return;
+                    return false;
                 const size_t cells = std::clamp<size_t>(myCorners.size() / CORNERS_PER_CELL, 1, MAX_CELLS);
                 const double target = static_cast<double>(cells);
                 double across = target;
@@ -263,14 +299,19 @@ namespace Vela::Fbx
                 myCellScaleX = width > 0.0 ? myCellsX / width : 0.0;
                 myCellScaleY = height > 0.0 ? myCellsY / height : 0.0;
                 if (!std::isfinite(myCellScaleX) || !std::isfinite(myCellScaleY))
-                    return;
+                    return false;
                 myCellHeads.assign(static_cast<size_t>(myCellsX) * static_cast<size_t>(myCellsY), -1);
+                myCellLinks.resize(myCorners.size());
                 myRowWords = (myCellsX + 63) / 64;
                 myOccupied.assign(static_cast<size_t>(myRowWords) * static_cast<size_t>(myCellsY), 0);
-                myGridded = true;
-                for (int corner = 0; corner < static_cast<int>(myCorners.size()); ++corner)
+                int corner = aStart;
+                do
+                {
                     if (ReflexOrFlat(corner))
                         Enter(corner);
+                    corner = myCorners[static_cast<size_t>(corner)].next;
+                } while (corner != aStart);
+                return true;
             }
 
             uint64_t& OccupiedWord(int aCell)
@@ -282,13 +323,13 @@ namespace Vela::Fbx
 
             void Enter(int aCorner)
             {
-                Corner& corner = myCorners[static_cast<size_t>(aCorner)];
+                CellLink& link = myCellLinks[static_cast<size_t>(aCorner)];
                 const int cell = CellOf(aCorner);
                 int& head = myCellHeads[static_cast<size_t>(cell)];
-                corner.cellPrev = -1;
-                corner.cellNext = head;
+                link.prev = -1;
+                link.next = head;
                 if (head >= 0)
-                    myCorners[static_cast<size_t>(head)].cellPrev = aCorner;
+                    myCellLinks[static_cast<size_t>(head)].prev = aCorner;
                 else
                     OccupiedWord(cell) |= OccupiedBit(cell);
                 head = aCorner;
@@ -297,26 +338,26 @@ namespace Vela::Fbx
 
             void Leave(int aCorner)
             {
-                Corner& corner = myCorners[static_cast<size_t>(aCorner)];
-                if (corner.cellPrev >= 0)
-                    myCorners[static_cast<size_t>(corner.cellPrev)].cellNext = corner.cellNext;
+                CellLink& link = myCellLinks[static_cast<size_t>(aCorner)];
+                if (link.prev >= 0)
+                    myCellLinks[static_cast<size_t>(link.prev)].next = link.next;
                 else
                 {
                     const int cell = CellOf(aCorner);
-                    myCellHeads[static_cast<size_t>(cell)] = corner.cellNext;
-                    if (corner.cellNext < 0)
+                    myCellHeads[static_cast<size_t>(cell)] = link.next;
+                    if (link.next < 0)
                         OccupiedWord(cell) &= ~OccupiedBit(cell);
                 }
-                if (corner.cellNext >= 0)
-                    myCorners[static_cast<size_t>(corner.cellNext)].cellPrev = corner.cellPrev;
-                corner.cellPrev = NOT_IN_GRID;
+                if (link.next >= 0)
+                    myCellLinks[static_cast<size_t>(link.next)].prev = link.prev;
+                link.prev = NOT_IN_GRID;
                 --myGridCount;
             }
 
             // A corner whose neighbours changed enters or leaves the grid as it turns reflex or convex.
             void Refresh(int aCorner)
             {
-                const bool inGrid = myCorners[static_cast<size_t>(aCorner)].cellPrev != NOT_IN_GRID;
+                const bool inGrid = myCellLinks[static_cast<size_t>(aCorner)].prev != NOT_IN_GRID;
                 if (ReflexOrFlat(aCorner) != inGrid)
                     inGrid ? Leave(aCorner) : Enter(aCorner);
             }
@@ -385,18 +426,24 @@ namespace Vela::Fbx
                 // Before the first forced cut only the answer counts: a short walk settles most tests (a
                 // blocker is usually near the candidate in Z order, and a small ear's range is short),
                 // and the grid answers the rest.
-                size_t steps = myGridded && !myForced ? NEAR_WALK : SIZE_MAX;
+                size_t steps = myGrid != Grid::Off ? NEAR_WALK : SIZE_MAX;
+                auto gridAnswers = [&] {
+                    if (HaveGrid(aEar))
+                        return true;
+                    steps = SIZE_MAX;  // no grid: the walk goes on to the end of the range
+                    return false;
+                };
                 const Ordered& earOrdered = myOrdered[static_cast<size_t>(aEar)];
                 for (int other = earOrdered.prevZ; other >= 0 && myOrdered[static_cast<size_t>(other)].z >= minZ; other = myOrdered[static_cast<size_t>(other)].prevZ)
                 {
-                    if (steps-- == 0)
+                    if (steps-- == 0 && gridAnswers())
                         return Charge(units), !GridHasBlocker(ear.prev, ear.next, a, b, c, minX, minY, maxX, maxY);
                     if (blocks(other))
                         return Charge(units), false;
                 }
                 for (int other = earOrdered.nextZ; other >= 0 && myOrdered[static_cast<size_t>(other)].z <= maxZ; other = myOrdered[static_cast<size_t>(other)].nextZ)
                 {
-                    if (steps-- == 0)
+                    if (steps-- == 0 && gridAnswers())
                         return Charge(units), !GridHasBlocker(ear.prev, ear.next, a, b, c, minX, minY, maxX, maxY);
                     if (blocks(other))
                         return Charge(units), false;
@@ -415,7 +462,7 @@ namespace Vela::Fbx
                 if (myGridCount == 0)
                     return false;
                 auto cellBlocks = [&](int aCell) {
-                    for (int other = myCellHeads[static_cast<size_t>(aCell)]; other >= 0; other = myCorners[static_cast<size_t>(other)].cellNext)
+                    for (int other = myCellHeads[static_cast<size_t>(aCell)]; other >= 0; other = myCellLinks[static_cast<size_t>(other)].next)
                     {
                         ++myStats.cornersVisited;
                         if (other == aA || other == aC)
@@ -512,10 +559,10 @@ namespace Vela::Fbx
                     myOrdered[static_cast<size_t>(ordered.prevZ)].nextZ = ordered.nextZ;
                 if (ordered.nextZ >= 0)
                     myOrdered[static_cast<size_t>(ordered.nextZ)].prevZ = ordered.prevZ;
-                // The grid serves only until the first forced cut and is left as it is after it.
-                if (myGridded && !myForced)
+                // The grid serves only until the first forced cut.
+                if (myGrid == Grid::Built)
                 {
-                    if (corner.cellPrev != NOT_IN_GRID)
+                    if (myCellLinks[static_cast<size_t>(aCorner)].prev != NOT_IN_GRID)
                         Leave(aCorner);
                     Refresh(corner.prev);
                     Refresh(corner.next);
