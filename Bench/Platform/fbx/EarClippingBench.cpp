@@ -48,12 +48,17 @@ namespace
     void Clip(benchmark::State& aState, const std::vector<Point2>& somePoints)
     {
         std::vector<std::array<int, 3>> triangles;
+        EarClippingStats stats;
         for (auto _ : aState)
         {
             triangles.clear();
-            ClipEars(somePoints, triangles);
+            ClipEars(somePoints, triangles, &stats);
             benchmark::DoNotOptimize(triangles.data());
         }
+        // The work of one call, beside its time.
+        aState.counters["earTests"] = static_cast<double>(stats.earTests);
+        aState.counters["cornersVisited"] = static_cast<double>(stats.cornersVisited);
+        aState.counters["forcedCuts"] = static_cast<double>(stats.forcedCuts);
     }
 }
 
