@@ -160,7 +160,10 @@ TEST_F(LevelLoaderTest, OnlyLevelZeroCanBeSelectedBeforeTheWorkerHasPublished)
 
     myLoader->SetCurrentLevel("level_1"_sid);
     EXPECT_EQ(myLoader->GetCurrentLevel(), nullptr) << "refused before the ready flag";
+    EXPECT_EQ(myLoader->GetCurrentScene(), nullptr);
     myLoader->SetCurrentLevel("level_0"_sid);
+    const Vela::Scene* firstScene = myLoader->GetCurrentScene();
+    EXPECT_NE(firstScene, nullptr);
     EXPECT_EQ(myLoader->GetCurrentLevelKey(), "level_0"_sid);
     EXPECT_EQ(myLoader->GetCurrentLevel(), myLoader->FindLevel("level_0"_sid));
     EXPECT_EQ(myLoader->GetCurrentLevel()->opaqueMeshes.size(), 1u);
@@ -171,6 +174,8 @@ TEST_F(LevelLoaderTest, OnlyLevelZeroCanBeSelectedBeforeTheWorkerHasPublished)
     myLoader->SetCurrentLevel("level_1"_sid);
     EXPECT_EQ(myLoader->GetCurrentLevelKey(), "level_1"_sid);
     EXPECT_EQ(myLoader->GetCurrentLevel(), myLoader->FindLevel("level_1"_sid));
+    EXPECT_NE(myLoader->GetCurrentScene(), firstScene) << "the scene follows the level";
+    EXPECT_NE(myLoader->GetCurrentScene(), nullptr);
     myLoader->SetCurrentLevel("no_such_level"_sid);
     EXPECT_EQ(myLoader->GetCurrentLevelKey(), "level_1"_sid) << "an unknown key is ignored";
 
