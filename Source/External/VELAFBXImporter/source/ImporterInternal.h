@@ -122,14 +122,12 @@ namespace VelaFBX
             int corner;
             int polygon;
         };
-        // By control point: the sources and candidate of its latest corner in the part stamped partStamp.
-        struct LatestCorner
-        {
-            CornerSources sources;
-            uint32_t candidate = 0;
-            uint32_t partStamp = 0;
-        };
-        std::vector<LatestCorner> latestCorners;
+        // By control point, latestStride values each: the part stamp, then the candidate and the sources
+        // (as many as the mesh has mapping layers) of its latest corner in the part stamped partStamp.
+        // Sized to the mesh's layers, not to the most there can be: most meshes map three or four.
+        static constexpr size_t LATEST_STAMP = 0, LATEST_CANDIDATE = 1, LATEST_SOURCES = 2;
+        std::vector<uint32_t> latestCorners;
+        size_t latestStride = 0;
         uint32_t partStamp = 0;
         std::vector<Candidate> candidates;
         std::vector<uint64_t> candidateHashes;

@@ -367,6 +367,7 @@ namespace VelaFBX
                             size_t aControlPointCount, const InPart& aInPart, MeshScratch& aScratch, std::vector<uint32_t>& someIndices)
         {
             const uint32_t stamp = aScratch.partStamp;
+            constexpr size_t STRIDE = MeshScratch::LATEST_SOURCES + LAYERS;
             for (size_t p = 0; p < somePolygonStarts.size(); ++p)
             {
                 if (!aInPart(p))
@@ -381,23 +382,23 @@ namespace VelaFBX
                         continue;
                     CornerSources sources;
                     aReader.Sources<LAYERS, BY_CORNER>(controlPoint, corner, static_cast<int>(p), sources);
-                    MeshScratch::LatestCorner& latest = aScratch.latestCorners[static_cast<size_t>(controlPoint)];
-                    bool same = latest.partStamp == stamp;
+                    uint32_t* latest = aScratch.latestCorners.data() + static_cast<size_t>(controlPoint) * STRIDE;
+                    bool same = latest[MeshScratch::LATEST_STAMP] == stamp;
 #pragma GCC unroll 11
                     for (size_t i = 0; i < LAYERS; ++i)
-                        same &= latest.sources[i] == sources[i];
+                        same &= latest[MeshScratch::LATEST_SOURCES + i] == static_cast<uint32_t>(sources[i]);
                     if (same)
                     {
-                        someIndices.push_back(latest.candidate);
+                        someIndices.push_back(latest[MeshScratch::LATEST_CANDIDATE]);
                         continue;
                     }
                     const uint32_t candidate = static_cast<uint32_t>(aScratch.candidates.size());
                     aScratch.candidates.push_back({controlPoint, corner, static_cast<int>(p)});
-                    latest.partStamp = stamp;
-                    latest.candidate = candidate;
+                    latest[MeshScratch::LATEST_STAMP] = stamp;
+                    latest[MeshScratch::LATEST_CANDIDATE] = candidate;
 #pragma GCC unroll 11
                     for (size_t i = 0; i < LAYERS; ++i)
-                        latest.sources[i] = sources[i];
+                        latest[MeshScratch::LATEST_SOURCES + i] = static_cast<uint32_t>(sources[i]);
                     someIndices.push_back(candidate);
                 }
             }
@@ -454,14 +455,17 @@ namespace VelaFBX
                                  size_t aControlPointCount, const InPart& aInPart, RunningBox& aBox, ImportedMesh& aPart, MeshScratch& aScratch)
         {
             // aPart.indices holds candidate numbers until the end.
-            if (++aScratch.partStamp == 0)
+            // Entries laid out for another number of layers are read as unstamped (zero), and so are
+            // all once the stamps wrap around.
+            const size_t stride = MeshScratch::LATEST_SOURCES + aReader.LayerCount();
+            if (++aScratch.partStamp == 0 || aScratch.latestStride != stride)
             {
-                for (MeshScratch::LatestCorner& latest : aScratch.latestCorners)
-                    latest.partStamp = 0;
+                std::fill(aScratch.latestCorners.begin(), aScratch.latestCorners.end(), 0u);
+                aScratch.latestStride = stride;
                 aScratch.partStamp = 1;
             }
-            if (aScratch.latestCorners.size() < aControlPointCount)
-                aScratch.latestCorners.resize(aControlPointCount);
+            if (aScratch.latestCorners.size() < aControlPointCount * stride)
+                aScratch.latestCorners.resize(aControlPointCount * stride);
             std::vector<MeshScratch::Candidate>& candidates = aScratch.candidates;
             candidates.clear();
             const bool byCorner = aReader.IndexedByCorner(someCorners.size());
