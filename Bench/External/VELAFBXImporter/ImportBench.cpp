@@ -6,6 +6,7 @@
 
 #include "../../../Tests/External/VELAFBXImporter/FbxTestWriter.h"
 #include "../../../Tests/Platform/fbx/DocumentBinaryWriter.h"
+#include "../../../Tests/Platform/fbx/ScatteredCorners.h"
 #include "Platform/fbx/FbxDocument.h"
 
 #include <benchmark/benchmark.h>
@@ -161,17 +162,10 @@ namespace
     {
         std::vector<FbxTestWriter::Vec3> points;
         std::vector<std::vector<int>> polygons(1);
-        uint64_t state = 12345;
-        auto next = [&state] {
-            state = state * 6364136223846793005ull + 1442695040888963407ull;
-            return static_cast<double>(state >> 40) / static_cast<double>(1 << 24) * 100.0;
-        };
-        for (int corner = 0; corner < aCorners; ++corner)
-        {
-            const double x = next();
-            polygons[0].push_back(corner);
-            points.push_back({x, next(), 0.0});
-        }
+        Vela::Fbx::ForEachScatteredCorner(aCorners, 100.0, [&](double aX, double aY) {
+            polygons[0].push_back(static_cast<int>(points.size()));
+            points.push_back({aX, aY, 0.0});
+        });
         aWriter.AddMesh(aModel, points, polygons);
     }
 

@@ -1,6 +1,7 @@
 // The ear clipper's work on outlines that cross themselves everywhere stays within its bound: counted
 // (ear tests and corners looked at, as the clipper reports them), never timed.
 #include "Platform/fbx/FbxEarClipping.h"
+#include "ScatteredCorners.h"
 
 #include <gtest/gtest.h>
 
@@ -17,16 +18,7 @@ namespace
     std::vector<Point2> Scattered(int aCount)
     {
         std::vector<Point2> points;
-        uint64_t state = 12345;
-        auto next = [&state] {
-            state = state * 6364136223846793005ull + 1442695040888963407ull;
-            return static_cast<double>(state >> 40) / static_cast<double>(1 << 24) * 100.0;
-        };
-        for (int i = 0; i < aCount; ++i)
-        {
-            const double x = next();
-            points.push_back({x, next()});
-        }
+        ForEachScatteredCorner(aCount, 100.0, [&points](double aX, double aY) { points.push_back({aX, aY}); });
         return points;
     }
 
