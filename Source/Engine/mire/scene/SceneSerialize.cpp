@@ -24,10 +24,10 @@ namespace Vela
         using JsonReading::ReadField;
 
         // Far past any level yet small enough that the world's arithmetic stays finite; a scale of 0 would
-        // flatten the object away, a negative one mirrors it as authored. A unit primitive stretched to a
-        // floor a few thousand wide is the largest scale in use.
+        // flatten the object away, a negative one mirrors it as authored. The game's own levels stay below
+        // ten; a thousand still stretches a small primitive into a floor thousands wide.
         constexpr double MAX_POSITION = JsonReading::MAX_PROPERTY_NUMBER;
-        constexpr double MAX_SCALE = 1e4;
+        constexpr double MAX_SCALE = 1e3;
 
         StringId Intern(const nlohmann::json& aJson)
         {
@@ -52,7 +52,7 @@ namespace Vela
             if (aScale.x == 0.0f || aScale.y == 0.0f || aScale.z == 0.0f || !(std::fabs(aScale.x) <= MAX_SCALE) ||
                 !(std::fabs(aScale.y) <= MAX_SCALE) || !(std::fabs(aScale.z) <= MAX_SCALE))
             {
-                throw JsonReading::ValueError("must be numbers from -10000 to 10000 other than 0", nlohmann::json{ aScale.x, aScale.y, aScale.z });
+                throw JsonReading::ValueError("must be numbers from -1000 to 1000 other than 0", nlohmann::json{ aScale.x, aScale.y, aScale.z });
             }
         }
 
