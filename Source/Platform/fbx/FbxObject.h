@@ -46,7 +46,7 @@ namespace Vela::Fbx
     class ObjectProperty
     {
     public:
-        // Names and text view the file's bytes (or the scene's own copies), which the scene keeps.
+        // Names and text view the scene's own copies.
         std::string_view GetName() const { return myName; }
         std::string_view GetTypeName() const { return myTypeName; }  // e.g. "Lcl Translation", "double"
         bool HasValue() const { return !myNumbers.empty() || !myText.empty(); }
