@@ -86,21 +86,21 @@ namespace VelaFBX
 
         // Empties the table, sized for about aExpected distinct hashes (it grows when there are more).
         void Reset(size_t aExpected);
-        // The index of the first vertex added with aHash; a hash not met before takes the next index.
-        uint32_t Add(uint64_t aHash);
-        // Add for each of aCount hashes in order, into someIndices; someFirsts gets the number of each hash
-        // that took a new index.
+        // For each of aCount hashes in order, into someIndices: the index of the first earlier hash equal to it,
+        // or the next index when it is new; someFirsts gets the number of each hash that took a new index.
         void AddAll(const uint64_t* someHashes, size_t aCount, uint32_t* someIndices, std::vector<uint32_t>& someFirsts);
         size_t HeldBytes() const { return mySlots.capacity() * sizeof(Slot); }
 
     private:
         static constexpr uint32_t EMPTY = UINT32_MAX;
+        // The hashes themselves stay in the caller's array: a slot holds the number of the first hash
+        // that took it and that hash's upper half, which settles nearly every mismatch without a look-up.
         struct Slot
         {
-            uint64_t hash = 0;
-            uint32_t index = EMPTY;
+            uint32_t tag = 0;
+            uint32_t first = EMPTY;
         };
-        void Rebuild(size_t aCapacity);  // power of two
+        void Rebuild(size_t aCapacity, const uint64_t* someHashes);  // power of two
 
         // Open addressing with linear probing, at most half full.
         std::vector<Slot> mySlots;
