@@ -41,15 +41,16 @@ namespace VelaFBX
     uint32_t FindMeshNodes(Vela::Fbx::Node* aNode, std::vector<Vela::Fbx::Node*>& someNodes);
     int32_t FindLodGroupNodes(Vela::Fbx::Node* aNode, std::vector<Vela::Fbx::Node*>& someNodes);
 
-    bool ExtractMesh(const Vela::Fbx::Scene* aScene, const Vela::Fbx::Node* aNode, Skeleton& aSkeleton,
-                     std::vector<ImportedMesh>& someOut, bool aDeduplicate, MeshScratch& aScratch);
+    // aLastUse: nothing reads the node's mesh after this, so its values may be freed on the way.
+    bool ExtractMesh(const Vela::Fbx::Scene* aScene, Vela::Fbx::Node* aNode, Skeleton& aSkeleton,
+                     std::vector<ImportedMesh>& someOut, bool aDeduplicate, MeshScratch& aScratch, bool aLastUse);
     // Extracts mesh nodes' parts, once for geometry that several nodes share (keyed by the geometry
     // and the node's material list); every node still gets its own copy of the parts, under its name.
     class SharedMeshParts
     {
     public:
         SharedMeshParts(const std::vector<Vela::Fbx::Node*>& someMeshNodes, MeshScratch& aScratch);
-        void Extract(const Vela::Fbx::Scene* aScene, const Vela::Fbx::Node* aNode, Skeleton& aSkeleton,
+        void Extract(const Vela::Fbx::Scene* aScene, Vela::Fbx::Node* aNode, Skeleton& aSkeleton,
                      std::vector<ImportedMesh>& someOut, bool aDeduplicate);
 
     private:
