@@ -74,8 +74,12 @@ namespace Vela::Fbx
         Manager* myManager = nullptr;
         std::vector<std::unique_ptr<Object>> myObjects;  // owns everything, root node first
         std::vector<std::unique_ptr<const std::vector<ObjectProperty>>> myTemplates;  // shared property defaults per object type
-        // Copies of the names and texts properties view, packed in blocks that never move: the
-        // file's own bytes are mostly numbers and need not outlive the import.
+        // The names and texts properties view: in a small file's own bytes, which the scene keeps, or
+        // else in copies packed in blocks that never move (a large file's bytes are mostly numbers and
+        // need not outlive the import).
+        static constexpr size_t KEPT_FILE_BYTES = 512 * 1024;
+        std::shared_ptr<const std::byte[]> myFileBytes;
+        size_t myFileSize = 0;
         class TextStore
         {
         public:

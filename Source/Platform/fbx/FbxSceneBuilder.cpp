@@ -334,6 +334,8 @@ namespace Vela::Fbx
         aScene.myObjects.clear();
         aScene.myTemplates.clear();
         aScene.myKeptTexts.Clear();
+        aScene.myFileBytes.reset();
+        aScene.myFileSize = 0;
         aScene.mySources.clear();
         aScene.myNodes.clear();
         aScene.myNodesByName.clear();
@@ -360,6 +362,12 @@ namespace Vela::Fbx
     bool SceneBuilder::Build(const Document& aDocument, Scene& aScene, std::string& aError)
     {
         Reset(aScene);
+        // Copying a small file's texts would cost more time than the bytes kept.
+        if (aDocument.source && aDocument.sourceSize <= Scene::KEPT_FILE_BYTES)
+        {
+            aScene.myFileBytes = aDocument.source;
+            aScene.myFileSize = aDocument.sourceSize;
+        }
         SceneBuilder builder(aDocument, aScene);
         builder.myById[0] = aScene.myRoot;
         builder.ReadSettings();
@@ -404,7 +412,14 @@ namespace Vela::Fbx
         myCapacity = 0;
     }
 
-    std::string_view SceneBuilder::Keep(std::string_view aText) { return myScene.myKeptTexts.Copy(aText); }
+    std::string_view SceneBuilder::Keep(std::string_view aText)
+    {
+        const auto* text = reinterpret_cast<const std::byte*>(aText.data());
+        const std::span<const std::byte> file(myScene.myFileBytes.get(), myScene.myFileSize);
+        if (aText.empty() || (std::less_equal<>()(file.data(), text) && std::less_equal<>()(text + aText.size(), file.data() + file.size())))
+            return aText;
+        return myScene.myKeptTexts.Copy(aText);
+    }
 
     void SceneBuilder::ReadProperties70(const Record* aRecord, std::vector<ObjectProperty>& someOut)
     {
