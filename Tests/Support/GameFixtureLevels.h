@@ -3,6 +3,7 @@
 // UUID-named JSON object files plus ".kvo" definitions under a game asset root, so that levels are
 // built through the real scene loader and level builder. Needs only the standard library and the
 // JSON library, so benchmarks can use it too.
+#include "../External/VELAFBXImporter/FbxTestWriter.h"
 #include "mire/math/Vector.h"
 
 #include <nlohmann/json.hpp>
@@ -98,11 +99,22 @@ namespace VelaTest
 
     // The model every fixture object uses: a shared FBX cube, copied into the root under this path.
     constexpr const char* FIXTURE_MODEL = "models/FixtureCube.fbx";
+    // A cube ten units on a side for the floors: stretched to a floor thousands wide within the scales a
+    // level may hold.
+    constexpr const char* FIXTURE_FLOOR_MODEL = "models/FixtureFloor.fbx";
     inline void PlaceFixtureModel(const std::filesystem::path& aRoot)
     {
         std::filesystem::create_directories(aRoot / "models");
         std::filesystem::copy_file(std::filesystem::path(VELA_FIXTURES_DIR) / "fbx/maya_cube_7500_binary.fbx", aRoot / FIXTURE_MODEL,
                                    std::filesystem::copy_options::overwrite_existing);
+        FbxTestWriter floor;
+        std::vector<FbxTestWriter::Vec3> corners;
+        for (int corner = 0; corner < 8; ++corner)
+            corners.push_back({ corner & 1 ? 5.0 : -5.0, corner & 2 ? 5.0 : -5.0, corner & 4 ? 5.0 : -5.0 });
+        // Each face counter-clockwise seen from outside.
+        const std::vector<std::vector<int>> faces = { { 0, 2, 3, 1 }, { 4, 5, 7, 6 }, { 0, 1, 5, 4 }, { 2, 6, 7, 3 }, { 0, 4, 6, 2 }, { 1, 3, 7, 5 } };
+        floor.AddMesh(floor.AddModel("Floor", "Mesh", 0), corners, faces);
+        WriteFixtureFile(aRoot / FIXTURE_FLOOR_MODEL, floor.Build());
     }
 
     // The definitions of every kind of object that the level builder knows, declaring the properties it
@@ -185,8 +197,13 @@ namespace VelaTest
         return object;
     }
 
-    // A floor of fixture cubes whose top is at y = 0 from x = -2000 to 2000.
-    inline FixtureObject Floor() { return Placed("SM_Level_Mesh", { 0, -100, 0 }, { 4000, 200, 200 }); }
+    // A floor whose top is at y = 0 from x = -2000 to 2000.
+    inline FixtureObject Floor()
+    {
+        FixtureObject floor = Placed("SM_Level_Mesh", { 0, -100, 0 }, { 400, 20, 20 });
+        floor.properties.push_back(FixtureProperty("Model", "Model", FixtureModel(FIXTURE_FLOOR_MODEL)));
+        return floor;
+    }
 
     // A trigger zone (death box, check point, exit) with its box collider.
     inline FixtureObject Zone(const char* aDefinition, Vela::Vector2<float> aCentre, Vela::Vector2<float> aHalfSize, bool anActive = true)

@@ -1,6 +1,7 @@
 // Prints one digest per file of everything LoadModel and LoadAnimation put in their records, so a
 // change meant to keep results can be checked bit for bit: run before and after, compare the lines.
-// Arguments: FBX files or folders (default: the real files and the large files the import benchmark writes).
+// Arguments: FBX files or folders (default: the real files and the large files the import benchmark writes);
+// --force-tangents and --no-deduplicate import the models with those LoadModel flags instead.
 #include "VelaFBXImporter.h"
 
 #include <algorithm>
@@ -147,9 +148,22 @@ namespace
 int main(int aCount, char** someArguments)
 {
     std::vector<std::string> files;
+    bool forceTangents = false;
+    bool deduplicate = true;
+    bool anyFile = false;
     for (int i = 1; i < aCount; ++i)
-        AddFiles(someArguments[i], files);
-    if (aCount < 2)
+    {
+        if (std::strcmp(someArguments[i], "--force-tangents") == 0)
+            forceTangents = true;
+        else if (std::strcmp(someArguments[i], "--no-deduplicate") == 0)
+            deduplicate = false;
+        else
+        {
+            AddFiles(someArguments[i], files);
+            anyFile = true;
+        }
+    }
+    if (!anyFile)
     {
         AddFiles(std::filesystem::path(VELA_FIXTURES_DIR) / "fbx", files);
         const std::filesystem::path written = std::filesystem::temp_directory_path() / "vela_import_bench";
@@ -165,7 +179,7 @@ int main(int aCount, char** someArguments)
         {
             VelaFBX::ImportedModel imported;
             char text[32];
-            if (VelaFBX::LoadModel(file, imported, false, true))
+            if (VelaFBX::LoadModel(file, imported, forceTangents, deduplicate))
             {
                 std::snprintf(text, sizeof(text), "%016llx", static_cast<unsigned long long>(ModelDigest(imported)));
                 model = text;

@@ -6,6 +6,7 @@
 
 #include "../../../Tests/External/VELAFBXImporter/FbxTestWriter.h"
 #include "../../../Tests/Platform/fbx/DocumentBinaryWriter.h"
+#include "../../../Tests/Platform/fbx/ScatteredCorners.h"
 #include "Platform/fbx/FbxDocument.h"
 
 #include <benchmark/benchmark.h>
@@ -18,8 +19,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 namespace
 {
@@ -153,6 +156,19 @@ namespace
         aWriter.AddMesh(aModel, points, polygons);
     }
 
+    // One outline of aCorners corners scattered over a 100 x 100 square (a broken scan): it crosses
+    // itself everywhere, so ear clipping soon finds no ear and must stay bounded.
+    void AddScatter(FbxTestWriter& aWriter, int64_t aModel, int aCorners)
+    {
+        std::vector<FbxTestWriter::Vec3> points;
+        std::vector<std::vector<int>> polygons(1);
+        Vela::Fbx::ForEachScatteredCorner(aCorners, 100.0, [&](double aX, double aY) {
+            polygons[0].push_back(static_cast<int>(points.size()));
+            points.push_back({aX, aY, 0.0});
+        });
+        aWriter.AddMesh(aModel, points, polygons);
+    }
+
     // One record of a text file in binary form, typed the way exporters type them: object ids and
     // connection ids 64-bit, numeric values of "int"/"enum"/"bool" properties 32-bit integers and of
     // other properties doubles, other integers 32-bit; index arrays of 32-bit integers, other arrays of
@@ -261,6 +277,12 @@ namespace
             FbxTestWriter writer;  // four combs of 6,000 notches (24,004 corners each): 96,008 triangles
             AddMaze(writer, writer.AddModel("Maze", "Mesh", 0), 4, 6000);
             keep("Maze96008", writer);
+        }
+        for (const int corners : {20000, 100000})
+        {
+            FbxTestWriter writer;  // one self-crossing polygon: corners - 2 triangles
+            AddScatter(writer, writer.AddModel("Scatter", "Mesh", 0), corners);
+            keep("Scatter" + std::to_string(corners), writer);
         }
         return files;
     }

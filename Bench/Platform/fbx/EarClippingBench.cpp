@@ -1,6 +1,7 @@
 // Ear clipping of one outline: a simple comb of thousands of notches, and outlines of scattered
 // corners that cross themselves everywhere (broken scans), whose cost must stay bounded.
 #include "Platform/fbx/FbxEarClipping.h"
+#include "../../../Tests/Platform/fbx/ScatteredCorners.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,16 +17,7 @@ namespace
     std::vector<Point2> Scattered(int aCount)
     {
         std::vector<Point2> points;
-        uint64_t state = 12345;
-        auto next = [&state] {
-            state = state * 6364136223846793005ull + 1442695040888963407ull;
-            return static_cast<double>(state >> 40) / static_cast<double>(1 << 24);
-        };
-        for (int i = 0; i < aCount; ++i)
-        {
-            const double x = next();
-            points.push_back({x, next()});
-        }
+        ForEachScatteredCorner(aCount, 1.0, [&points](double aX, double aY) { points.push_back({aX, aY}); });
         // Counter-clockwise overall, as the triangulation hands outlines over.
         double area = 0.0;
         for (size_t i = 0; i < points.size(); ++i)
@@ -48,12 +40,17 @@ namespace
     void Clip(benchmark::State& aState, const std::vector<Point2>& somePoints)
     {
         std::vector<std::array<int, 3>> triangles;
+        EarClippingStats stats;
         for (auto _ : aState)
         {
             triangles.clear();
-            ClipEars(somePoints, triangles);
+            ClipEars(somePoints, triangles, &stats);
             benchmark::DoNotOptimize(triangles.data());
         }
+        // The work of one call, beside its time.
+        aState.counters["earTests"] = static_cast<double>(stats.earTests);
+        aState.counters["cornersVisited"] = static_cast<double>(stats.cornersVisited);
+        aState.counters["forcedCuts"] = static_cast<double>(stats.forcedCuts);
     }
 }
 

@@ -12,6 +12,9 @@ namespace
 {
     constexpr int32_t BLEND_OFF = 0;
     constexpr int32_t BLEND_ALPHA = 1;
+    // Tested against what is drawn, but never written: a puff's see-through corners must not hide
+    // another puff drawn after it, at its depth or behind it.
+    constexpr int32_t DEPTH_READ_ONLY = 2;
 
     Vela::Texture* LoadSheet(const char* aPath)
     {
@@ -110,6 +113,7 @@ void FlipbookEffects::Render(Vela::SpriteDrawer& aSpriteDrawer) const
     {
         stateStack->Push();
         stateStack->SetBlendState(BLEND_ALPHA);
+        stateStack->SetDepthStencilState(DEPTH_READ_ONLY);
         {
             Vela::SpriteBatchScope batch = aSpriteDrawer.BeginBatch(instance.sharedData);
             batch.Draw(instance.sprite);

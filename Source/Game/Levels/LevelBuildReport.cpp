@@ -25,7 +25,8 @@ LevelBuildReport::~LevelBuildReport()
 void LevelBuildReport::Note(const Vela::SceneObject& anObject, const std::string& aProblem)
 {
     const std::string level = theActiveReport ? theActiveReport->myLevel : std::string("?");
-    const std::string line = "Level \"" + level + "\", object \"" + anObject.name + "\": " + aProblem;
+    const std::string file = anObject.file.empty() ? std::string() : " (file " + anObject.file + ")";
+    const std::string line = "Level \"" + level + "\", object \"" + anObject.name + "\"" + file + ": " + aProblem;
     // The player's and the boxes' models are read twice (animated and static): one line is enough.
     if (theActiveReport && !theActiveReport->someNotedLines.insert(line).second)
     {

@@ -19,7 +19,7 @@ public:
     LevelBuildReport(const LevelBuildReport&) = delete;
     LevelBuildReport& operator=(const LevelBuildReport&) = delete;
 
-    // Prints "Level "<level>", object "<name>": <problem>" to standard output, once per distinct line.
+    // Prints "Level "<level>", object "<name>" (file <file>): <problem>" to standard output, once per distinct line.
     static void Note(const Vela::SceneObject& anObject, const std::string& aProblem);
 
 private:

@@ -8,6 +8,7 @@
 
 #include "mire/settings/Settings.h"
 
+#include <algorithm>
 #include <string>
 
 using namespace LevelProperties;
@@ -72,6 +73,28 @@ namespace
         return ObjectKind::Mesh;
     }
 
+    // The name of a model or collider that anObject's definition leaves to each object but anObject does
+    // not give, or null.
+    const char* FindMissingShape(const Vela::SceneObject& anObject, const Vela::SceneObjectDefinition& aDefinition)
+    {
+        static const Vela::StringId SHAPE_TYPES[] = { Id("Model"), Id("Collider - Box") };
+        for (const DefinitionPropertyEntry& declared : aDefinition.properties)
+        {
+            const bool isShape = declared.type && std::find(std::begin(SHAPE_TYPES), std::end(SHAPE_TYPES), declared.type->GetTypeId()) != std::end(SHAPE_TYPES);
+            if (!isShape || !(declared.flags & Vela::IsPerInstance))
+            {
+                continue;
+            }
+            const bool given = std::any_of(anObject.properties.begin(), anObject.properties.end(),
+                                           [&](const Vela::ScenePropertyEntry& anEntry) { return anEntry.name == declared.name && anEntry.type == declared.type; });
+            if (!given)
+            {
+                return declared.name.GetString();
+            }
+        }
+        return nullptr;
+    }
+
     // Indexed by the player's animation states.
     constexpr ClipSlot PLAYER_CLIPS[PLAYER_CLIP_COUNT] = {
         { "Anim_Idle", true }, { "Anim_Jog", true }, { "Anim_Crouch", true }, { "Anim_MovingCrouch", true },
@@ -105,6 +128,11 @@ void LevelLoader::BuildLevelObjects(const Vela::Scene& aScene, LevelData& aLevel
             else if (definition->properties.empty())
             {
                 LevelBuildReport::Note(*object, "its definition file \"" + definition->relativePath + "\" declares no properties");
+            }
+            else if (const char* missing = FindMissingShape(*object, *definition))
+            {
+                // Still built, with the definition's own shape: likely not the one placed in the level.
+                LevelBuildReport::Note(*object, "gives no \"" + std::string(missing) + "\" of its own; the one in \"" + definition->relativePath + "\" is used");
             }
         }
         properties.clear();

@@ -280,6 +280,7 @@ void LevelLoader::SetCurrentLevel(Vela::StringId aKey)
         return;
     }
     myCurrentLevelKey = aKey;
+    myCurrentScene = scene->second.get();
     myCurrentLevel = levelData->second.get();
 
     RebuildCollision(*myContext);

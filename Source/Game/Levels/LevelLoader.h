@@ -62,6 +62,8 @@ public:
 
     // The current level; null until one is selected.
     LevelData* GetCurrentLevel() const { return myCurrentLevel; }
+    // The scene the current level was built from; null until one is selected.
+    Vela::Scene* GetCurrentScene() const { return myCurrentScene; }
     Vela::StringId GetCurrentLevelKey() const { return myCurrentLevelKey; }
     // The published level of aKey, or null. Takes the lock, so nothing that SetCurrentLevel calls
     // (the game's rebuild) may use it.
@@ -121,6 +123,7 @@ private:
     LevelMap myLevels;
     FailureMap myFailures;
     LevelData* myCurrentLevel = nullptr;
+    Vela::Scene* myCurrentScene = nullptr;
     Vela::StringId myCurrentLevelKey;
     GameContext* myContext = nullptr;
 };

@@ -268,6 +268,10 @@ void DeathState::Update(AnimStateMachine& aMachine, const AnimFlags& someFlags, 
 void StepBackState::Update(AnimStateMachine& aMachine, const AnimFlags& someFlags, float aDeltaTime)
 {
     AdvanceClip(aDeltaTime);
+    if (someFlags.pulling)
+        myDirection = 1;
+    else if (someFlags.pushing)
+        myDirection = -1;
     FollowFirstRule(aMachine, {
         { someFlags.dead, Id::Death },
         { !IsClipFinished(), STAY },

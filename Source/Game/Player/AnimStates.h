@@ -207,6 +207,11 @@ class StepBackState : public OnceState
 public:
     StepBackState() : OnceState(AnimStateId::StepBack) {}
     void Update(AnimStateMachine& aMachine, const AnimFlags& someFlags, float aDeltaTime) override;
+    // 1 while stepping back with a pulled box, -1 with a pushed one; kept when neither.
+    int32_t GetDirection() const { return myDirection; }
+
+private:
+    int32_t myDirection = 1;
 };
 
 class IdleToCrouchState : public OnceState

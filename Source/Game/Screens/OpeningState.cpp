@@ -26,9 +26,9 @@ void OpeningState::OnEnter()
     myVideoPlayer = std::make_unique<Vela::VideoPlayer>();
     const std::string path = Vela::Settings::ResolveAssetPath(OPENING_VIDEO);
     // Without a picture to show there is nothing to wait for: the first update starts the level.
-    if (!myVideoPlayer->Init(path.c_str(), true) || !myVideoPlayer->GetViewHolder())
+    if (path.empty() || !myVideoPlayer->Init(path.c_str(), true) || !myVideoPlayer->GetViewHolder())
     {
-        std::printf("Opening video unavailable, starting level_0: %s\n", path.c_str());
+        std::printf("Opening video unavailable, starting level_0: %s\n", path.empty() ? (std::string(OPENING_VIDEO) + " not found").c_str() : path.c_str());
         myVideoPlayer.reset();
         return;
     }

@@ -175,7 +175,7 @@ void UISlider::Drag(const Vela::Vector2<float>& aPoint)
     if (t == myValue)
         return;
     myValue = t;
-    myFill.myInstance.myScale.x = t;
+    ShowValue(t);
     if (myCallback)
         myCallback(t);
 }
@@ -186,7 +186,7 @@ void UISlider::SetValue(float aValue)
     if (value == myValue)
         return;
     myValue = value;
-    myFill.myInstance.myScale.x = value;
+    ShowValue(value);
     if (myCallback)
         myCallback(value);
 }
@@ -199,7 +199,13 @@ void UISlider::Step(float aDelta)
 void UISlider::Refresh()
 {
     if (const std::optional<float> volume = VolumeOfKind(myKind))
-        myFill.myInstance.myScale.x = *volume * myFullScale.x;
+        ShowValue(*volume);
+}
+
+void UISlider::ShowValue(float aValue)
+{
+    // The full scale is the bar's length: a value of 1 fills the bar, whatever the slider's scale.
+    myFill.myInstance.myScale.x = aValue * myFullScale.x;
 }
 
 void UISlider::SetKnobHighlight(float anAlpha)

@@ -96,6 +96,8 @@ public:
     // The fill is hidden apart from the bar.
     void SetFillHidden(bool aHidden) { myFill.myInstance.myIsHidden = aHidden; }
     void Render(Vela::SpriteDrawer& aSpriteDrawer) const;
+    // The fill's length for a value in [0, 1].
+    void ShowValue(float aValue);
 
     UISprite myFill;
     std::function<void(float)> myCallback;

@@ -205,6 +205,8 @@ void Game::RenderOverlayPass()
     {
         states.Push();
         states.SetBlendState(Vela::BlendState_AlphaBlend);
+        // The glow's see-through corners must not hide the effects drawn after it.
+        states.SetDepthStencilState(Vela::DepthStencilState_ReadOnlyLess);
         {
             Vela::SpriteBatchScope batch = spriteDrawer.BeginBatch(orb.GetSpriteData());
             batch.Draw(orb.GetSprite());

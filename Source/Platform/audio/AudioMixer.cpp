@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <new>
+#include <string>
+#include <vector>
 
 namespace Vela::Platform
 {
@@ -33,6 +36,64 @@ namespace Vela::Platform
         {
             const uint32_t limit = (1u << (32 - aIndexBits)) - 1;
             return aGeneration >= limit ? 1 : aGeneration + 1;
+        }
+
+        // "RIFF", its size, "WAVE": what is checked before the rest of the file is read.
+        constexpr size_t WAVE_HEADER_BYTES = 12;
+        constexpr uint64_t RIFF_SIZE_OFFSET = 8;
+
+        // The whole file, once its header shows a RIFF/WAVE file no longer than the file itself: a large file of
+        // anything else costs no more than its first bytes.
+        AudioError ReadWaveFile(const std::string& aPath, std::vector<char>& someBytes, std::string& aReason)
+        {
+            std::error_code error;
+            const std::filesystem::file_status status = std::filesystem::status(aPath, error);
+            if (!std::filesystem::is_regular_file(status))
+            {
+                aReason = std::filesystem::is_directory(status) ? "is a folder, not a file"
+                          : error && status.type() != std::filesystem::file_type::not_found ? "cannot be opened (" + error.message() + ")"
+                                                                                             : "not found";
+                return AudioError::FileOpen;
+            }
+            const uint64_t fileSize = std::filesystem::file_size(aPath, error);
+            std::ifstream file(aPath, std::ios::binary);
+            if (error || !file)
+            {
+                aReason = "cannot be opened";
+                return AudioError::FileOpen;
+            }
+            char header[WAVE_HEADER_BYTES] = {};
+            file.read(header, sizeof(header));
+            if (file.gcount() != static_cast<std::streamsize>(sizeof(header)) || std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "WAVE", 4) != 0)
+            {
+                aReason = "not a RIFF/WAVE file";
+                return AudioError::Format;
+            }
+            const uint64_t declared = RIFF_SIZE_OFFSET + (uint32_t(uint8_t(header[4])) | (uint32_t(uint8_t(header[5])) << 8) |
+                                                          (uint32_t(uint8_t(header[6])) << 16) | (uint32_t(uint8_t(header[7])) << 24));
+            if (declared > fileSize)
+            {
+                aReason = "declares " + std::to_string(declared) + " bytes but the file holds " + std::to_string(fileSize);
+                return AudioError::Format;
+            }
+            try
+            {
+                someBytes.resize(fileSize);
+                std::memcpy(someBytes.data(), header, sizeof(header));
+                file.read(someBytes.data() + sizeof(header), static_cast<std::streamsize>(fileSize - sizeof(header)));
+                someBytes.resize(sizeof(header) + static_cast<size_t>(file.gcount()));
+            }
+            catch (const std::bad_alloc&)
+            {
+                aReason = "is too large to read";
+                return AudioError::Memory;
+            }
+            if (file.bad())
+            {
+                aReason = "cannot be read";
+                return AudioError::FileOpen;
+            }
+            return AudioError::Ok;
         }
     }
 
@@ -198,38 +259,28 @@ namespace Vela::Platform
             Fail(AudioError::NotInitialised);
             return 0;
         }
-        std::ifstream file(aPath, std::ios::binary);
-        if (!file)
-        {
-            Fail(AudioError::FileOpen);
-            return 0;
-        }
-        // A path that opens but cannot be read (a folder) throws from the file buffer; a file too large for memory
-        // throws from the allocation. Both are a failed load.
         std::vector<char> bytes;
-        try
+        std::string reason;
+        const AudioError error = ReadWaveFile(aPath, bytes, reason);
+        if (error != AudioError::Ok)
         {
-            bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-        }
-        catch (const std::bad_alloc&)
-        {
-            Fail(AudioError::Memory);
+            // No path is no sound asked for: the caller has said so.
+            if (!aPath.empty())
+            {
+                printf("Audio sample not loaded: %s: %s\n", aPath.c_str(), reason.c_str());
+            }
+            Fail(error);
             return 0;
         }
-        catch (const std::exception&)
-        {
-            Fail(AudioError::FileOpen);
-            return 0;
-        }
-        if (file.bad())
-        {
-            Fail(AudioError::FileOpen);
-            return 0;
-        }
-        return LoadSampleFromMemory(bytes.data(), bytes.size(), aMaxPlaybacks, aFlags);
+        return LoadDecoded(bytes.data(), bytes.size(), aMaxPlaybacks, aFlags, aPath);
     }
 
     AudioSample AudioMixer::LoadSampleFromMemory(const void* aData, size_t aBytes, uint32_t aMaxPlaybacks, uint32_t aFlags)
+    {
+        return LoadDecoded(aData, aBytes, aMaxPlaybacks, aFlags, "a sound in memory");
+    }
+
+    AudioSample AudioMixer::LoadDecoded(const void* aData, size_t aBytes, uint32_t aMaxPlaybacks, uint32_t aFlags, const std::string& aName)
     {
         if (!IsInitialised())
         {
@@ -246,7 +297,7 @@ namespace Vela::Platform
         std::string error;
         if (!DecodeWav({static_cast<const uint8_t*>(aData), aBytes}, AUDIO_OUTPUT_RATE, decoded, error))
         {
-            printf("Audio sample not loaded: %s\n", error.c_str());
+            printf("Audio sample not loaded: %s: %s\n", aName.c_str(), error.c_str());
             Fail(AudioError::Format);
             return 0;
         }

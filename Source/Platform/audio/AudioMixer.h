@@ -74,6 +74,8 @@ namespace Vela::Platform
         struct Voice;
 
         bool Fail(AudioError aError);
+        // Decodes and adds a sound; a refusal is one line naming aName.
+        AudioSample LoadDecoded(const void* aData, size_t aBytes, uint32_t aMaxPlaybacks, uint32_t aFlags, const std::string& aName);
         // A sample or channel handle that was not found: before Init nothing can be, so that is the error.
         bool FailUnknownHandle();
         bool Succeed();

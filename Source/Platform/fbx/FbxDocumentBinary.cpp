@@ -84,6 +84,10 @@ namespace Vela::Fbx::impl
             uint32_t count;
             size_t inflatedBytes;
             size_t start;  // where its property begins, for the error message
+            // Its elements' memory, taken by the thread that parses (and later frees) the document: arrays
+            // allocated on workers would leave their freed memory in the workers' heaps for the rest of the
+            // import, beside the scene and meshes made from them.
+            Property::Value elements;
         };
 
         // Exactly the promised number of bytes, the stream ending there, its checksum verified.
@@ -95,9 +99,29 @@ namespace Vela::Fbx::impl
         }
 
         template <typename Element>
-        bool InflateArray(libdeflate_decompressor& aDecompressor, const PendingArray& aArray, bool aBigEndian)
+        void ReserveArray(PendingArray& aArray)
         {
-            std::vector<Element> elements(aArray.count);
+            std::vector<Element>& elements = aArray.elements.emplace<std::vector<Element>>();
+            elements.reserve(aArray.count);
+        }
+
+        void ReservePending(PendingArray& aArray)
+        {
+            switch (aArray.type)
+            {
+            case Property::Type::Int32Array: return ReserveArray<int32_t>(aArray);
+            case Property::Type::Int64Array: return ReserveArray<int64_t>(aArray);
+            case Property::Type::Float32Array: return ReserveArray<float>(aArray);
+            case Property::Type::Float64Array: return ReserveArray<double>(aArray);
+            default: return ReserveArray<uint8_t>(aArray);
+            }
+        }
+
+        template <typename Element>
+        bool InflateArray(libdeflate_decompressor& aDecompressor, PendingArray& aArray, bool aBigEndian)
+        {
+            std::vector<Element>& elements = std::get<std::vector<Element>>(aArray.elements);
+            elements.resize(aArray.count);  // within the reserved memory
             if (!Inflate(aDecompressor, aArray.source, aArray.sourceBytes, elements.data(), elements.size() * sizeof(Element)))
                 return false;
             if (aBigEndian)
@@ -106,7 +130,7 @@ namespace Vela::Fbx::impl
             return true;
         }
 
-        bool InflatePending(libdeflate_decompressor& aDecompressor, const PendingArray& aArray, bool aBigEndian)
+        bool InflatePending(libdeflate_decompressor& aDecompressor, PendingArray& aArray, bool aBigEndian)
         {
             switch (aArray.type)
             {
@@ -344,7 +368,7 @@ namespace Vela::Fbx::impl
                         return Fail("Compressed array claims an impossible size", aStart);
                     Property& pending = aRecord.properties.emplace_back(aType, std::in_place_type<std::vector<Element>>);
                     myDocument.NoteArray(pending);
-                    myPending.push_back({&pending, aType, myData + aPosition, storedBytes, count, static_cast<size_t>(byteCount), aStart});
+                    myPending.push_back({&pending, aType, myData + aPosition, storedBytes, count, static_cast<size_t>(byteCount), aStart, {}});
                     myPendingBytes += byteCount;
                     aPosition += storedBytes;
                     return true;
@@ -382,6 +406,8 @@ namespace Vela::Fbx::impl
                     }
                 };
 
+                for (PendingArray& pending : myPending)
+                    ReservePending(pending);
                 std::vector<size_t> order(myPending.size());
                 std::iota(order.begin(), order.end(), size_t{0});
                 if (myPendingBytes < PARALLEL_INFLATE_BYTES || myPending.size() < 2)

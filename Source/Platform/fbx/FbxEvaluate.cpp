@@ -40,44 +40,6 @@ namespace Vela::Fbx
                    u * u * u * aRight.value;
         }
 
-        // Splits a matrix's linear part into an orthonormal rotation and per-axis scale.
-        void SplitRotationScale(const AMatrix& aMatrix, AMatrix& aRotation, Vector4& aScale)
-        {
-            Vector4 axes[3] = {aMatrix.GetRow(0), aMatrix.GetRow(1), aMatrix.GetRow(2)};
-            aScale = Vector4(axes[0].Length3(), axes[1].Length3(), axes[2].Length3(), 0.0);
-            // Gram-Schmidt, so a sheared parent still yields a proper rotation.
-            Vector4 x = axes[0].Normalized3();
-            Vector4 y = (axes[1] - x * x.Dot3(axes[1])).Normalized3();
-            Vector4 z = x.Cross3(y);
-            if (z.Dot3(axes[2]) < 0.0)
-            {
-                // Mirrored: keep the rotation proper and put the sign on the scale.
-                z = z * -1.0;
-                aScale.z = -aScale.z;
-            }
-            if (x.Length3() == 0.0 || y.Length3() == 0.0)
-            {
-                aRotation = AMatrix();
-                return;
-            }
-            aRotation = AMatrix();
-            aRotation.SetRow(0, {x.x, x.y, x.z, 0.0});
-            aRotation.SetRow(1, {y.x, y.y, y.z, 0.0});
-            aRotation.SetRow(2, {z.x, z.y, z.z, 0.0});
-        }
-
-        // Orthogonal linear rows of one length: a rotation with a uniform scale, which commutes with
-        // any rotation, so there is no per-axis scale or shear to split off.
-        bool IsUniformlyScaledRotation(const AMatrix& aMatrix)
-        {
-            const Vector4 x = aMatrix.GetRow(0), y = aMatrix.GetRow(1), z = aMatrix.GetRow(2);
-            const double length = x.Dot3(x);
-            const double tolerance = 1e-12 * length;
-            return length > 0.0 && std::abs(y.Dot3(y) - length) < tolerance && std::abs(z.Dot3(z) - length) < tolerance &&
-                   std::abs(x.Dot3(y)) < tolerance && std::abs(x.Dot3(z)) < tolerance && std::abs(y.Dot3(z)) < tolerance &&
-                   x.Cross3(y).Dot3(z) > 0.0;
-        }
-
         const char* const CHANNEL_NAMES[3] = {"X", "Y", "Z"};
 
         // The first channel named for aAxis, or -1.
@@ -157,11 +119,14 @@ namespace Vela::Fbx
             return entry.local;
         }
 
-        const AMatrix& Global(const Node& aNode)
+        const AMatrix& Global(const Node& aNode) { return Placed(aNode).global; }
+
+        // aNode's placement (Node::Place) at the current time.
+        const Node::Placement& Placed(const Node& aNode)
         {
             Entry& wanted = myEntries[aNode.myEvaluationSlot];
             if (IsCurrent(wanted.globalStamp, aNode))
-                return wanted.global;
+                return wanted.placed;
             // Up to the first ancestor already known (or the top), then back down, without recursion.
             myChain.clear();
             const Node* known = &aNode;
@@ -171,31 +136,23 @@ namespace Vela::Fbx
                     break;
                 myChain.push_back(known);
             }
-            AMatrix outside;  // an ancestor outside the numbering (not expected) is worked out uncached
-            const AMatrix* parent = nullptr;
+            Node::Placement outside;  // an ancestor outside the numbering (not expected) is worked out uncached
+            const Node::Placement* parent = nullptr;
             if (known && known->myEvaluationSlot < myEntries.size())
-                parent = &myEntries[known->myEvaluationSlot].global;
+                parent = &myEntries[known->myEvaluationSlot].placed;
             else if (known)
             {
-                outside = known->ComputeGlobal(Time(myTime));
+                outside = known->ComputePlacement(Time(myTime));
                 parent = &outside;
             }
             for (auto node = myChain.rbegin(); node != myChain.rend(); ++node)
             {
                 Entry& entry = myEntries[(*node)->myEvaluationSlot];
-                const AMatrix& local = Local(**node);
-                entry.global = parent ? (*node)->CombineWithParent(*parent, local, Time(myTime)) : local;
+                (*node)->Place(parent, Time(myTime), entry.placed);
                 entry.globalStamp = myStamp;
-                parent = &entry.global;
+                parent = &entry.placed;
             }
-            return wanted.global;
-        }
-
-        // aNode's global when this cache holds it for the current time, else null (nothing is worked out).
-        const AMatrix* KnownGlobal(const Node& aNode) const
-        {
-            const Entry& entry = myEntries[aNode.myEvaluationSlot];
-            return IsCurrent(entry.globalStamp, aNode) ? &entry.global : nullptr;
+            return wanted.placed;
         }
 
         const AMatrix& GlobalInverse(const Node& aNode)
@@ -272,7 +229,8 @@ namespace Vela::Fbx
         struct Entry
         {
             uint64_t localStamp = 0, globalStamp = 0, inverseStamp = 0;  // valid when equal to myStamp
-            AMatrix local, global, globalInverse;
+            AMatrix local, globalInverse;
+            Node::Placement placed;  // stamped by globalStamp
         };
         uint64_t myGeneration = 0;
         int64_t myTime = 0;
@@ -393,29 +351,40 @@ namespace Vela::Fbx
         return ApplyCurveNode(layer ? layer->FindCurveNode(this, aProperty) : nullptr, value, aTime);
     }
 
-    AMatrix Node::ComputeLocal(Time aTime, bool aUnitScale) const
+    AMatrix Node::ComputeLocal(Time aTime) const
     {
         const Vector4 translation = ApplyChannels(myCurveNodes[0], myCurveChannels[0], myValues.translation, aTime);
         const Vector4 rotation = ApplyChannels(myCurveNodes[1], myCurveChannels[1], myValues.rotation, aTime);
-        const Vector4 scaling = aUnitScale ? Vector4(1.0, 1.0, 1.0) : OwnScale(aTime);
-        // T * Roff * Rp * Rpre * R * Rpost^-1 * Rp^-1 * Soff * Sp * S * Sp^-1, skipping identity factors.
-        AMatrix result = AMatrix::Rotation(rotation, myValues.order);
+        const Vector4 scaling = ApplyChannels(myCurveNodes[2], myCurveChannels[2], myValues.scaling, aTime);
+        return FinishLocal(RotationPart(rotation), translation, scaling);
+    }
+
+    AMatrix Node::RotationPart(const Vector4& aRotation) const
+    {
+        AMatrix result = AMatrix::Rotation(aRotation, myValues.order);
         if (myValues.hasPreRotation)
             result = myValues.preRotationMatrix * result;
         if (myValues.hasPostRotation)
             result *= myValues.postRotationInverse;
+        return result;
+    }
+
+    AMatrix Node::FinishLocal(AMatrix aRotationPart, const Vector4& aTranslation, const Vector4& aScaling) const
+    {
+        // T * Roff * Rp * Rpre * R * Rpost^-1 * Rp^-1 * Soff * Sp * S * Sp^-1, skipping identity factors.
+        AMatrix& result = aRotationPart;
         if (myValues.hasPivots)
         {
             result *= AMatrix::Translation(myValues.rotationPivot * -1.0 + myValues.scalingOffset + myValues.scalingPivot);
-            result *= AMatrix::Scaling(scaling);
+            result *= AMatrix::Scaling(aScaling);
             result *= AMatrix::Translation(myValues.scalingPivot * -1.0);
-            result = AMatrix::Translation(translation + myValues.rotationOffset + myValues.rotationPivot) * result;
+            result = AMatrix::Translation(aTranslation + myValues.rotationOffset + myValues.rotationPivot) * result;
             return result;
         }
         // Without pivots: scale the three axis rows and put the translation in.
         for (int axis = 0; axis < 3; ++axis)
-            result.SetRow(axis, result.GetRow(axis) * scaling[axis]);
-        result.SetT(translation);
+            result.SetRow(axis, result.GetRow(axis) * aScaling[axis]);
+        result.SetT(aTranslation);
         return result;
     }
 
@@ -442,6 +411,13 @@ namespace Vela::Fbx
                     }
             }
         myEvaluationSlots = static_cast<uint32_t>(nodes.size());
+        // A node keeps its unscaled global only for children that hang from it (types 0 and 2).
+        // (A parent outside the numbering keeps it always.)
+        for (Node* node : nodes)
+            node->myKeepsUnscaled = false;
+        for (Node* node : nodes)
+            if (node->myParent && node->myValues.inherit != InheritType::RSrs)
+                node->myParent->myKeepsUnscaled = true;
         MarkAnimatedDescendants(nodes);
     }
 
@@ -478,88 +454,59 @@ namespace Vela::Fbx
         }
     }
 
-    AMatrix Node::ComputeGlobal(Time aTime) const
+    void Node::Place(const Placement* aParent, Time aTime, Placement& aOut) const
+    {
+        const Vector4 unit(1.0, 1.0, 1.0);
+        const Vector4 translation = ApplyChannels(myCurveNodes[0], myCurveChannels[0], myValues.translation, aTime);
+        const Vector4 rotation = ApplyChannels(myCurveNodes[1], myCurveChannels[1], myValues.rotation, aTime);
+        const Vector4 scaling = ApplyChannels(myCurveNodes[2], myCurveChannels[2], myValues.scaling, aTime);
+        const AMatrix rotationPart = RotationPart(rotation);
+        if (!aParent || myValues.inherit == InheritType::RSrs)
+        {
+            // The plain product (without a parent, the scene root's identity above it).
+            const AMatrix local = FinishLocal(rotationPart, translation, scaling);
+            aOut.global = aParent ? aParent->global * local : local;
+            if (myKeepsUnscaled)
+            {
+                const AMatrix unscaled = FinishLocal(rotationPart, translation, unit);
+                aOut.unscaled = aParent ? aParent->global * unscaled : unscaled;
+            }
+            aOut.passed = scaling;
+            aOut.received = unit;
+            return;
+        }
+        // RrSs and Rrs: hung from the parent's unscaled global, the translation stretched by the
+        // scale the parent passes on. RrSs takes that scale along its own axes as well; Rrs only
+        // what the parent itself received (so the parent's own scale is dropped, and nothing more).
+        const Vector4 received = myValues.inherit == InheritType::RrSs ? aParent->passed : aParent->received;
+        const Vector4 stretched(translation.x * aParent->passed.x, translation.y * aParent->passed.y, translation.z * aParent->passed.z);
+        const Vector4 scale(scaling.x * received.x, scaling.y * received.y, scaling.z * received.z);
+        aOut.global = aParent->unscaled * FinishLocal(rotationPart, stretched, scale);
+        if (myKeepsUnscaled)
+            aOut.unscaled = aParent->unscaled * FinishLocal(rotationPart, stretched, unit);
+        aOut.passed = scale;
+        aOut.received = received;
+    }
+
+    Node::Placement Node::ComputePlacement(Time aTime, AMatrix* aParentGlobal) const
     {
         std::vector<const Node*> chain;
         for (const Node* node = this; node; node = node->myParent)
             chain.push_back(node);
-        AMatrix global = chain.back()->ComputeLocal(aTime);
-        for (auto node = chain.rbegin() + 1; node != chain.rend(); ++node)
-            global = (*node)->CombineWithParent(global, (*node)->ComputeLocal(aTime), aTime);
-        return global;
-    }
-
-    Vector4 Node::OwnScale(Time aTime) const
-    {
-        return ApplyChannels(myCurveNodes[2], myCurveChannels[2], myValues.scaling, aTime);
-    }
-
-    Vector4 Node::ScalePassedOn(Time aTime) const
-    {
-        Vector4 scale = OwnScale(aTime);
-        if (myValues.inherit == InheritType::Rrs && myParent)
+        Placement placements[2];  // the parent's and the node's, in turn
+        const Placement* parent = nullptr;
+        for (auto node = chain.rbegin(); node != chain.rend(); ++node)
         {
-            const Vector4 received = myParent->ScalePassedOn(aTime);
-            scale = Vector4(scale.x * received.x, scale.y * received.y, scale.z * received.z);
+            Placement& placed = placements[(node - chain.rbegin()) % 2];
+            if (aParentGlobal && *node == this)
+                *aParentGlobal = parent ? parent->global : AMatrix();
+            (*node)->Place(parent, aTime, placed);
+            parent = &placed;
         }
-        return scale;
+        return *parent;
     }
 
-    AMatrix Node::GlobalWithoutOwnScale(Time aTime) const
-    {
-        const AMatrix local = ComputeLocal(aTime, true);
-        if (!myParent)
-            return local;
-        // The parent's global as the caller's cache already holds it, else worked out here.
-        const EvaluationCache* cache = EvaluationCache::For(*myParent, aTime);
-        const AMatrix* known = cache ? cache->KnownGlobal(*myParent) : nullptr;
-        return CombineWithParent(known ? *known : myParent->ComputeGlobal(aTime), local, aTime);
-    }
-
-    AMatrix Node::CombineWithParent(const AMatrix& aParentGlobal, const AMatrix& aLocal, Time aTime) const
-    {
-        if (myValues.inherit == InheritType::RSrs || !myParent)
-            return aParentGlobal * aLocal;
-        if (myValues.inherit == InheritType::Rrs)
-        {
-            // U x M: U is the parent's global built with the parent's own scale left out (so whatever
-            // shear the ancestors leave stays), M the local with its translation stretched by the
-            // scale the parent passes on.
-            const Vector4 passed = myParent->ScalePassedOn(aTime);
-            AMatrix local = aLocal;
-            if (passed.x != 1.0 || passed.y != 1.0 || passed.z != 1.0)
-            {
-                const Vector4 translation = aLocal.GetT();
-                local.SetT(Vector4(translation.x * passed.x, translation.y * passed.y, translation.z * passed.z));
-            }
-            const Vector4 own = myParent->OwnScale(aTime);
-            if (own.x == 1.0 && own.y == 1.0 && own.z == 1.0)
-                return aParentGlobal * local;  // the parent's global is U already
-            return myParent->GlobalWithoutOwnScale(aTime) * local;
-        }
-        // RrSs. Under a parent with at most a uniform scale (the usual joint) it is the plain product.
-        if (IsUniformlyScaledRotation(aParentGlobal))
-            return aParentGlobal * aLocal;
-
-        AMatrix parentRotation, localRotation;
-        Vector4 parentScale, localScale;
-        SplitRotationScale(aParentGlobal, parentRotation, parentScale);
-        SplitRotationScale(aLocal, localRotation, localScale);
-        const Vector4 scale(parentScale.x * localScale.x, parentScale.y * localScale.y, parentScale.z * localScale.z);
-        // Translation(t) * parentRotation * localRotation * Scaling(scale), written out: the three
-        // factors are pure, so each element keeps only the terms that are not zero.
-        AMatrix result;
-        for (int row = 0; row < 3; ++row)
-            for (int column = 0; column < 3; ++column)
-            {
-                const double rotated = localRotation.Get(row, 0) * parentRotation.Get(0, column) +
-                                       localRotation.Get(row, 1) * parentRotation.Get(1, column) +
-                                       localRotation.Get(row, 2) * parentRotation.Get(2, column);
-                result.Set(row, column, scale[row] * rotated);
-            }
-        result.SetT(aParentGlobal.MultT(aLocal.GetT()));
-        return result;
-    }
+    AMatrix Node::ComputeGlobal(Time aTime) const { return ComputePlacement(aTime).global; }
 
     AMatrix Node::EvaluateGlobalTransform(Time aTime) const
     {
@@ -580,8 +527,9 @@ namespace Vela::Fbx
             local = cache->GlobalInverse(*myParent) * cache->Global(*this);  // relative to the parent as it ends up
         else
         {
-            const AMatrix parent = myParent->ComputeGlobal(aTime);
-            local = parent.Inverse() * CombineWithParent(parent, ComputeLocal(aTime), aTime);
+            AMatrix parent;
+            const AMatrix global = ComputePlacement(aTime, &parent).global;
+            local = parent.Inverse() * global;
         }
         const Scene* scene = GetScene();
         if (cache)

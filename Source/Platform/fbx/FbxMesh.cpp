@@ -65,6 +65,20 @@ namespace Vela::Fbx
         return controlPoint >= 0 && controlPoint < GetControlPointsCount() ? controlPoint : -1;
     }
 
+    void Mesh::ReleaseValues()
+    {
+        std::vector<Vector4>().swap(myControlPoints);
+        auto release = [](auto& someElements) {
+            for (auto& element : someElements)
+                decltype(element->myValues)().swap(element->myValues);
+        };
+        release(myNormals);
+        release(myTangents);
+        release(myBinormals);
+        release(myUVs);
+        release(myColors);
+    }
+
     bool Mesh::IsTriangleMesh() const
     {
         const size_t polygonCount = myPolygonStarts.size();

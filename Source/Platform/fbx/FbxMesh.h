@@ -179,6 +179,10 @@ namespace Vela::Fbx
         // when the mesh has no such UV set.
         bool GenerateTangentsData(int aUvSet = 0, bool aOverwrite = false, bool aIgnoredLegacy = false);
 
+        // Frees the control points and every layer's values (corners, mappings and index arrays stay):
+        // for a reader that has taken what it needs. Positions and values read as missing afterwards.
+        void ReleaseValues();
+
     private:
         // Layer data mapped by polygon vertex follows the new corners (new corner i came from old
         // corner someCornerSources[i]); data mapped by polygon follows somePolygonSources when given.

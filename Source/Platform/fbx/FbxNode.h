@@ -93,16 +93,34 @@ namespace Vela::Fbx
         static constexpr uint32_t NO_EVALUATION_SLOT = UINT32_MAX;
         uint32_t myEvaluationSlot = NO_EVALUATION_SLOT;
         bool myTransformAnimated = true;  // set by Scene::Touch
+        bool myKeepsUnscaled = true;      // a child of inherit type 0 or 2 hangs from the unscaled global; set by Scene::Touch
 
-        AMatrix ComputeLocal(Time aTime, bool aUnitScale = false) const;  // file space; aUnitScale leaves S out
+        // What evaluating a node gives its children, in file space. The scene root has
+        // W = Wu = identity and s = R = 1.
+        struct Placement
+        {
+            AMatrix global;                    // W
+            AMatrix unscaled;                  // Wu: W with the node's own final scale left out (only when myKeepsUnscaled)
+            Vector4 passed{1.0, 1.0, 1.0};     // s: the scale the node passes on (its final scale)
+            Vector4 received{1.0, 1.0, 1.0};   // R: the scale it received from above through types 0 and 2
+        };
+        // The one rule by which every path (the per-thread cache, the uncached walk, animation
+        // sampling) places a node under its parent's placement (null: the node has no parent):
+        // - type 1 (RSrs): W = W(P) x L; Wu = W(P) x L with unit scale; s = own scale; R = 1.
+        // - types 0 (RrSs) and 2 (Rrs): t' = own translation x s(P) axis by axis; R = s(P) for
+        //   type 0, R(P) for type 2; S' = own scale x R; W = Wu(P) x T(t') x [rotation with pivots,
+        //   offsets, pre- and post-rotation] x S(S'); Wu = the same without S(S'); s = S'.
+        // So a type-2 node drops exactly its parent's own scale, and a chain of them never compounds.
+        void Place(const Placement* aParent, Time aTime, Placement& aOut) const;
+        // The node's placement at aTime, its ancestors worked out without the cache; aParentGlobal,
+        // when given, receives the parent's global (identity without a parent).
+        Placement ComputePlacement(Time aTime, AMatrix* aParentGlobal = nullptr) const;
+
+        AMatrix ComputeLocal(Time aTime) const;   // file space: the local transform of the file's values
         AMatrix ComputeGlobal(Time aTime) const;  // file space, without the cache
-        // File space, by inherit type; aTime is needed only for the parent's scales (Rrs).
-        AMatrix CombineWithParent(const AMatrix& aParentGlobal, const AMatrix& aLocal, Time aTime) const;
-        Vector4 OwnScale(Time aTime) const;  // the animated "Lcl Scaling"
-        // The scale an Rrs child's translation is stretched by: the own scale, times the scale this
-        // node received when it is Rrs itself.
-        Vector4 ScalePassedOn(Time aTime) const;
-        // The global with this node's own scale left out: what an Rrs child hangs from.
-        AMatrix GlobalWithoutOwnScale(Time aTime) const;
+        // Rpre * R * Rpost^-1 for Euler angles aRotation.
+        AMatrix RotationPart(const Vector4& aRotation) const;
+        // T * Roff * Rp * [aRotationPart] * Rp^-1 * Soff * Sp * S * Sp^-1 with the given T and S.
+        AMatrix FinishLocal(AMatrix aRotationPart, const Vector4& aTranslation, const Vector4& aScaling) const;
     };
 }

@@ -46,7 +46,7 @@ namespace Vela::Fbx
     class ObjectProperty
     {
     public:
-        // Names and text view the file's bytes (or the scene's own copies), which the scene keeps.
+        // Names and text view a small file's bytes or the scene's own copies, which the scene keeps.
         std::string_view GetName() const { return myName; }
         std::string_view GetTypeName() const { return myTypeName; }  // e.g. "Lcl Translation", "double"
         bool HasValue() const { return !myNumbers.empty() || !myText.empty(); }

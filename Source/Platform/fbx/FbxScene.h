@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -75,10 +74,25 @@ namespace Vela::Fbx
         Manager* myManager = nullptr;
         std::vector<std::unique_ptr<Object>> myObjects;  // owns everything, root node first
         std::vector<std::unique_ptr<const std::vector<ObjectProperty>>> myTemplates;  // shared property defaults per object type
-        // The file's bytes, which property names and texts view, and copies of the few texts from elsewhere.
+        // The names and texts properties view: in a small file's own bytes, which the scene keeps, or
+        // else in copies packed in blocks that never move (a large file's bytes are mostly numbers and
+        // need not outlive the import).
+        static constexpr size_t KEPT_FILE_BYTES = 512 * 1024;
         std::shared_ptr<const std::byte[]> myFileBytes;
         size_t myFileSize = 0;
-        std::deque<std::string> myKeptTexts;
+        class TextStore
+        {
+        public:
+            std::string_view Copy(std::string_view aText);
+            void Clear();
+
+        private:
+            static constexpr size_t BLOCK_BYTES = 16 * 1024;
+            std::vector<std::unique_ptr<char[]>> myBlocks;
+            size_t myUsed = 0;
+            size_t myCapacity = 0;
+        };
+        TextStore myKeptTexts;
         Node* myRoot = nullptr;
         std::vector<const Node*> myNodes;
         std::unordered_map<std::string_view, const Node*> myNodesByName;

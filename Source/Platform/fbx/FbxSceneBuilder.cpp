@@ -333,7 +333,7 @@ namespace Vela::Fbx
     {
         aScene.myObjects.clear();
         aScene.myTemplates.clear();
-        aScene.myKeptTexts.clear();
+        aScene.myKeptTexts.Clear();
         aScene.myFileBytes.reset();
         aScene.myFileSize = 0;
         aScene.mySources.clear();
@@ -362,8 +362,12 @@ namespace Vela::Fbx
     bool SceneBuilder::Build(const Document& aDocument, Scene& aScene, std::string& aError)
     {
         Reset(aScene);
-        aScene.myFileBytes = aDocument.source;
-        aScene.myFileSize = aDocument.source ? aDocument.sourceSize : 0;
+        // Copying a small file's texts would cost more time than the bytes kept.
+        if (aDocument.source && aDocument.sourceSize <= Scene::KEPT_FILE_BYTES)
+        {
+            aScene.myFileBytes = aDocument.source;
+            aScene.myFileSize = aDocument.sourceSize;
+        }
         SceneBuilder builder(aDocument, aScene);
         builder.myById[0] = aScene.myRoot;
         builder.ReadSettings();
@@ -384,13 +388,37 @@ namespace Vela::Fbx
 
     // ---- Properties ----
 
+    std::string_view Scene::TextStore::Copy(std::string_view aText)
+    {
+        if (aText.empty())
+            return {};
+        if (myCapacity - myUsed < aText.size())
+        {
+            // A text longer than a block gets a block of its own.
+            myCapacity = std::max(BLOCK_BYTES, aText.size());
+            myBlocks.push_back(std::make_unique_for_overwrite<char[]>(myCapacity));
+            myUsed = 0;
+        }
+        char* copy = myBlocks.back().get() + myUsed;
+        std::memcpy(copy, aText.data(), aText.size());
+        myUsed += aText.size();
+        return {copy, aText.size()};
+    }
+
+    void Scene::TextStore::Clear()
+    {
+        myBlocks.clear();
+        myUsed = 0;
+        myCapacity = 0;
+    }
+
     std::string_view SceneBuilder::Keep(std::string_view aText)
     {
         const auto* text = reinterpret_cast<const std::byte*>(aText.data());
         const std::span<const std::byte> file(myScene.myFileBytes.get(), myScene.myFileSize);
         if (aText.empty() || (std::less_equal<>()(file.data(), text) && std::less_equal<>()(text + aText.size(), file.data() + file.size())))
             return aText;
-        return myScene.myKeptTexts.emplace_back(aText);
+        return myScene.myKeptTexts.Copy(aText);
     }
 
     void SceneBuilder::ReadProperties70(const Record* aRecord, std::vector<ObjectProperty>& someOut)

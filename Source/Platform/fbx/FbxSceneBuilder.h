@@ -23,7 +23,7 @@ namespace Vela::Fbx
         SceneBuilder(const Document& aDocument, Scene& aScene) : myDocument(aDocument), myScene(aScene) {}
 
         void ReadProperties70(const Record* aRecord, std::vector<ObjectProperty>& someOut);
-        // aText as the scene may keep it: viewed in the file's bytes, or copied into the scene.
+        // aText as the scene may keep it: viewed in a small file's bytes, or copied into the scene.
         std::string_view Keep(std::string_view aText);
 
         void ReadSettings();

@@ -667,8 +667,10 @@ namespace Vela::Fbx
             constexpr size_t RUN_CORNERS = 32768;
             const size_t runCount = (aMade.indices.size() + RUN_CORNERS - 1) / RUN_CORNERS;
             const uint32_t partMask = (1u << aSplit.valueShift) - 1;
+            // Reserved here, on the thread that frees them later, so their memory stays in its heap.
+            aMade.tangents.reserve(resultCount);
+            aMade.binormals.reserve(resultCount);
             auto gather = [&](std::vector<Vector4>& someOut, std::vector<Vector4>& (Part::*aResults)()) {
-                someOut.reserve(resultCount);
                 for (const ResultRun& run : runs)
                 {
                     const auto from = (someParts[run.part].*aResults)().begin() + static_cast<std::ptrdiff_t>(run.first);
@@ -712,6 +714,10 @@ namespace Vela::Fbx
         TangentFrames made;
         // A corner outside every polygon (none in a mesh as read) keeps result 0. Split meshes mark such
         // corners (-1) until their parts' results are merged; a single part's own numbers are final.
+        // The arrays are reserved on this thread, which frees them, and filled on the pool when split.
+        made.indices.reserve(static_cast<size_t>(cornerCount));
+        if (several)
+            made.binormalIndices.reserve(static_cast<size_t>(cornerCount));
         auto fillIndices = [&] { made.indices.assign(static_cast<size_t>(cornerCount), several ? -1 : 0); };
         std::vector<uint8_t> polygonParts;
         std::vector<int> begins(static_cast<size_t>(split.partCount), aSource.polygonCount);

@@ -21,8 +21,10 @@ namespace Vela::Fbx
             return next >= aCount ? next - aCount : next;
         }
 
-        // Polygons per chunk of the work shared out over the worker pool.
+        // Polygons per chunk of the work shared out over the worker pool, and corners: a chunk ends early
+        // once it holds that many, so that large polygons (clipped one by one) are clipped side by side.
         constexpr int CHUNK_POLYGONS = 4096;
+        constexpr int CHUNK_CORNERS = 4 * CHUNK_POLYGONS;
 
         // The new index array of one layer element that follows corners or polygons, gathered while the
         // triangles are written (as Mesh::RemapCornerData would make it). Direct data becomes indexed,
@@ -314,20 +316,34 @@ namespace Vela::Fbx
             aWriter.AddFan(aPolygon, start, size);
         }
 
-        // Where each chunk of polygons starts writing triangles (polygons of n >= 3 corners make
-        // n - 2), with the total at the end.
-        std::vector<size_t> ChunkStarts(const PolygonSource& aSource)
+        // The chunks of polygons the work is split into: each one's first polygon and where it starts
+        // writing triangles (polygons of n >= 3 corners make n - 2), with the totals at the end.
+        struct Chunks
         {
-            const int chunkCount = (aSource.polygonCount + CHUNK_POLYGONS - 1) / CHUNK_POLYGONS;
-            std::vector<size_t> starts(static_cast<size_t>(chunkCount) + 1, 0);
+            std::vector<int> firstPolygons;
+            std::vector<size_t> firstTriangles;
+        };
+
+        Chunks ChunksOf(const PolygonSource& aSource)
+        {
+            Chunks chunks;
+            chunks.firstPolygons.push_back(0);
+            chunks.firstTriangles.push_back(0);
+            int polygons = 0, corners = 0;
+            size_t triangles = 0;
             for (int polygon = 0; polygon < aSource.polygonCount; ++polygon)
             {
                 const int size = aSource.SizeOf(polygon);
-                starts[static_cast<size_t>(polygon / CHUNK_POLYGONS) + 1] += size >= 3 ? static_cast<size_t>(size - 2) : 0;
+                triangles += size >= 3 ? static_cast<size_t>(size - 2) : 0;
+                corners += std::max(size, 0);
+                if (++polygons == CHUNK_POLYGONS || corners >= CHUNK_CORNERS || polygon + 1 == aSource.polygonCount)
+                {
+                    chunks.firstPolygons.push_back(polygon + 1);
+                    chunks.firstTriangles.push_back(triangles);
+                    polygons = corners = 0;
+                }
             }
-            for (size_t chunk = 1; chunk < starts.size(); ++chunk)
-                starts[chunk] += starts[chunk - 1];
-            return starts;
+            return chunks;
         }
     }
 
@@ -353,8 +369,8 @@ namespace Vela::Fbx
         const PolygonSource source{aMesh->myPolygonVertices.data(), aMesh->myPolygonStarts.data(), aMesh->myControlPoints.data(),
                                    aMesh->GetPolygonCount(),       aMesh->GetPolygonVertexCount(), aMesh->GetControlPointsCount()};
         // The new arrays are sized up front, and each chunk of polygons knows where its triangles go.
-        const std::vector<size_t> chunkStarts = ChunkStarts(source);
-        const size_t triangleCount = chunkStarts.back();
+        const Chunks chunks = ChunksOf(source);
+        const size_t triangleCount = chunks.firstTriangles.back();
         // Layer data mapped by polygon vertex or by polygon follows the new corners and triangles.
         std::vector<LayerElement*> elements;
         std::vector<size_t> valueCounts;  // of direct values; none for materials, whose data is indices only
@@ -381,13 +397,12 @@ namespace Vela::Fbx
         std::vector<int> newCorners(triangleCount * 3);  // control point of every new corner
         std::vector<int> newStarts(triangleCount);
 
-        ParallelFor(chunkStarts.size() - 1, 1, [&](size_t aBegin, size_t aEnd) {
+        ParallelFor(chunks.firstPolygons.size() - 1, 1, [&](size_t aBegin, size_t aEnd) {
             PolygonScratch scratch;
             for (size_t chunk = aBegin; chunk < aEnd; ++chunk)
             {
-                TriangleWriter writer(source.corners, gathers, newCorners.data(), newStarts.data(), chunkStarts[chunk]);
-                const int end = std::min(source.polygonCount, static_cast<int>(chunk + 1) * CHUNK_POLYGONS);
-                for (int polygon = static_cast<int>(chunk) * CHUNK_POLYGONS; polygon < end; ++polygon)
+                TriangleWriter writer(source.corners, gathers, newCorners.data(), newStarts.data(), chunks.firstTriangles[chunk]);
+                for (int polygon = chunks.firstPolygons[chunk]; polygon < chunks.firstPolygons[chunk + 1]; ++polygon)
                     TriangulatePolygon(source, polygon, writer, scratch);
             }
         });

@@ -13,6 +13,12 @@ namespace Vela::Platform
         aOutBytes.clear();
         std::error_code error;
         const std::filesystem::file_status status = std::filesystem::status(aPath, error);
+        // A link loop or a folder that may not be searched is no missing file: give the system's reason.
+        if (error && status.type() != std::filesystem::file_type::not_found)
+        {
+            aOutReason = "cannot be opened (" + error.message() + ")";
+            return false;
+        }
         if (!std::filesystem::exists(status))
         {
             aOutReason = "not found";

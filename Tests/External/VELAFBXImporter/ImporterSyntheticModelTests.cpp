@@ -142,6 +142,37 @@ TEST_F(SyntheticModel, NodeWithoutMaterialsGivesOnePartWithEveryTriangle)
     }
 }
 
+TEST_F(SyntheticModel, EveryInstanceOfAMeshGetsItsVerticesWhicheverNodeExtractsItLast)
+{
+    FbxTestWriter::MeshOptions options;
+    options.colors = true;
+    FbxTestWriter single;
+    single.AddMesh(single.AddModel("Only", "Mesh", 0), TWO_QUADS, TWO_QUAD_POLYGONS, options);
+    const VelaFBX::ImportedModel reference = Load(single);
+    ASSERT_EQ(reference.meshes.size(), 1u);
+    const VelaFBX::ImportedMesh& expected = reference.meshes[0];
+
+    // A and B have the same (empty) material list, so B takes A's parts; C has a list of its own and
+    // extracts the mesh once more, after the others.
+    FbxTestWriter writer;
+    const int64_t a = writer.AddModel("A", "Mesh", 0);
+    const int64_t b = writer.AddModel("B", "Mesh", 0);
+    const int64_t c = writer.AddModel("C", "Mesh", 0);
+    const int64_t geometry = writer.AddMesh(a, TWO_QUADS, TWO_QUAD_POLYGONS, options);
+    writer.ShareMesh(geometry, b);
+    writer.ShareMesh(geometry, c);
+    writer.AddMaterial("Own", c);
+    const VelaFBX::ImportedModel model = Load(writer);
+    ASSERT_EQ(model.meshes.size(), 3u);
+    for (const VelaFBX::ImportedMesh& mesh : model.meshes)
+    {
+        SCOPED_TRACE(mesh.name);
+        EXPECT_EQ(mesh.indices, expected.indices);
+        ASSERT_EQ(mesh.vertices.size(), expected.vertices.size());
+        EXPECT_EQ(std::memcmp(mesh.vertices.data(), expected.vertices.data(), expected.vertices.size() * sizeof(VelaFBX::Vertex)), 0);
+    }
+}
+
 TEST_F(SyntheticModel, SkinKeepsFirstFourInfluencesUnnormalisedAndSkipsUnlinkedClusters)
 {
     FbxTestWriter writer;

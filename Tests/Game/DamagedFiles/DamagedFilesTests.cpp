@@ -4,11 +4,12 @@
 // emptied, deleted, replaced by a folder, and for JSON files given wrong types, missing fields, huge and
 // negative numbers and deep nesting. Each run must end without a crash, and either cleanly (exit 0; any
 // line on standard error is a background level's load failure) or with exactly one line on standard
-// error and a non-zero exit. The child runs the frames on the fixed test step and quits after a frame
-// count; its end joins the level worker, so every level load is over before the run is judged.
+// error and a non-zero exit; a damage that changes what is built or drawn must also print a line naming
+// the file. The child runs the frames on the fixed test step and quits after a frame count; its end joins
+// the level worker, so every level load is over before the run is judged.
 //
-// The intact files and four damages run by default, side by side, each on its own copy of the files;
-// VELA_DAMAGE_RUNS=<count> adds that many random ones (by hand).
+// The intact files and the pinned damages run by default, side by side, each on its own copy of the
+// files; VELA_DAMAGE_RUNS=<count> adds that many random ones (by hand).
 #include "Screens/StateStack.h"
 #include "Spine/Game.h"
 #include "Spine/ProgramEntry.h"
@@ -32,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <fstream>
 #include <random>
@@ -62,6 +64,10 @@ namespace
         MissingField,
         HugeNumber,
         DeepNesting,
+        // Pinned only
+        Edit,      // one value set as the pinned run says
+        LinkLoop,  // a link to itself
+        Garbage,   // 64 MiB of zeros (sparse) in place of the file
     };
     constexpr Damage BINARY_DAMAGE[] = { Damage::Truncate, Damage::Empty, Damage::FlipBits, Damage::Delete, Damage::Folder };
     constexpr Damage JSON_DAMAGE[] = { Damage::Truncate, Damage::Empty, Damage::FlipBits, Damage::Delete, Damage::Folder,
@@ -80,6 +86,9 @@ namespace
         case Damage::MissingField: return "a field removed";
         case Damage::HugeNumber: return "a huge or negative number";
         case Damage::DeepNesting: return "a value nested 1000000 deep";
+        case Damage::Edit: return "one value changed";
+        case Damage::LinkLoop: return "replaced by a link to itself";
+        case Damage::Garbage: return "replaced by 64 MiB of garbage";
         }
         return "?";
     }
@@ -232,8 +241,11 @@ namespace
         const Target* target = nullptr;
         fs::path file;
         Damage damage = Damage::Truncate;
+        std::function<void(nlohmann::json&)> edit; // for Damage::Edit
         std::string description;
     };
+
+    constexpr uintmax_t GARBAGE_SIZE = uintmax_t(64) << 20;
 
     // Damages the file in place; the original bytes are kept for Restore.
     void Apply(const Variant& aVariant, const std::string& anOriginal, std::mt19937& aRandom)
@@ -246,6 +258,19 @@ namespace
         case Damage::Folder:
             fs::create_directories(aVariant.file / "inside");
             return;
+        case Damage::LinkLoop:
+            fs::create_symlink(aVariant.file.filename(), aVariant.file);
+            return;
+        case Damage::Garbage:
+            WriteBytes(aVariant.file, "garbage");
+            fs::resize_file(aVariant.file, GARBAGE_SIZE);
+            return;
+        case Damage::Edit: {
+            nlohmann::json document = nlohmann::json::parse(anOriginal);
+            aVariant.edit(document);
+            WriteBytes(aVariant.file, document.dump(2));
+            return;
+        }
         default:
             break;
         }
@@ -272,14 +297,15 @@ namespace
         int status = 0;
         std::vector<std::string> errorLines;
         std::string errors;
+        std::string output;
     };
 
     // The child: the real program with its standard error in a file, quit after FRAMES frames.
-    [[noreturn]] void RunChild(const fs::path& anExecutableFolder, const fs::path& anErrorsFile)
+    [[noreturn]] void RunChild(const fs::path& anExecutableFolder, const fs::path& anErrorsFile, const fs::path& anOutputFile)
     {
         const int errors = open(anErrorsFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int nothing = open("/dev/null", O_WRONLY);
-        if (errors < 0 || nothing < 0 || dup2(errors, STDERR_FILENO) < 0 || dup2(nothing, STDOUT_FILENO) < 0 || chdir(anExecutableFolder.c_str()) != 0)
+        const int output = open(anOutputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (errors < 0 || output < 0 || dup2(errors, STDERR_FILENO) < 0 || dup2(output, STDOUT_FILENO) < 0 || chdir(anExecutableFolder.c_str()) != 0)
             _exit(99);
         Vela::Settings::SetExecutableDirectoryForTesting(anExecutableFolder);
 
@@ -321,7 +347,7 @@ namespace
         std::fflush(stderr);
         const pid_t child = fork();
         if (child == 0)
-            RunChild(anExecutableFolder, anExecutableFolder / "errors.txt");
+            RunChild(anExecutableFolder, anExecutableFolder / "errors.txt", anExecutableFolder / "output.txt");
         return child;
     }
 
@@ -338,6 +364,7 @@ namespace
         outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
         outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         outcome.errors = ReadFile(anExecutableFolder / "errors.txt");
+        outcome.output = ReadFile(anExecutableFolder / "output.txt");
         std::istringstream lines(outcome.errors);
         for (std::string line; std::getline(lines, line);)
             if (!line.empty())
@@ -400,19 +427,45 @@ namespace
 
 TEST(DamagedFilesTest, EveryDamagedFileIsACleanRunOrOneLineAndAFailureStatus)
 {
-    // By default the damages that once crashed the program or left it stuck, with the exit each must give;
-    // VELA_DAMAGE_RUNS adds that many random ones, every kind of file in turn.
+    // By default the damages that once crashed the program, left it stuck or changed play without a word,
+    // with the exit each must give; VELA_DAMAGE_RUNS adds that many random ones, every kind of file in turn.
+    using Json = nlohmann::json;
     struct Pinned
     {
         size_t target;
         Damage damage;
         int status;
+        const char* pick = nullptr; // the candidate whose path ends so, or the first scene object of that definition
+        std::function<void(Json&)> edit = {};
+        bool namesFile = false; // a line must name the damaged file
+    };
+    const auto setProperty = [](const char* aName, Json aValue) {
+        return [name = std::string(aName), value = std::move(aValue)](Json& aDocument) {
+            for (Json& property : aDocument["properties"])
+                if (property["name"] == name)
+                    property["value"] = value;
+        };
     };
     const Pinned pinned[] = {
         { 5, Damage::Folder, 0 },       // the cursor: the system cursor is used
         { 0, Damage::DeepNesting, 1 },  // the settings
-        { 3, Damage::WrongType, 0 },    // a level-2 object: that level fails on the worker, the game goes on
+        { 3, Damage::WrongType, 0 },    // a level-2 object: left out, or that level fails on the worker; the game goes on
         { 2, Damage::Delete, 1 },       // Orb.kvo: the tutorial cannot be finished
+        // Values no level can hold leave the object out; without its player the level cannot be played.
+        { 1, Damage::Edit, 0, "SM_LevelBlock", [](Json& aDocument) { aDocument["scale"] = { 1e308, 1, 1 }; }, true },
+        { 1, Damage::Edit, 0, "SM_LevelBlock", [](Json& aDocument) { aDocument["properties"] = Json::array(); }, true },
+        { 1, Damage::Edit, 1, "TOB", [](Json& aDocument) { aDocument["translation"] = { 1.8e19, 0, 0 }; }, true },
+        { 3, Damage::Edit, 0, "SK_Enemy_Test", setProperty("roaming distance", -1e308), true },
+        { 2, Damage::Edit, 1, nullptr, setProperty("Collider - Box", { { "offsetSize", { 1e308, 10 } }, { "position", { 0, 0 } } }), true },
+        // Refusals name the file and the field, or the system's reason.
+        { 0, Damage::Edit, 1, nullptr, [](Json& aDocument) { aDocument["window_settings"]["title"] = 7; }, true },
+        { 0, Damage::LinkLoop, 1, nullptr, {}, true },
+        // Missing files the game goes on without are named once; garbage is refused by its header.
+        { 8, Damage::Delete, 0, nullptr, {}, true },
+        { 9, Damage::Delete, 0, nullptr, {}, true },
+        { 6, Damage::Garbage, 0, "Level/M_Stone_C.dds", {}, true },
+        { 7, Damage::Garbage, 0, "LOGO_VELA.png", {}, true },
+        { 4, Damage::Garbage, 0, "Level/SM_Block_100x100.fbx", {}, true },
     };
     const char* requested = std::getenv("VELA_DAMAGE_RUNS");
     const int randomRuns = requested ? std::max(0, std::atoi(requested)) : 0;
@@ -424,6 +477,7 @@ TEST(DamagedFilesTest, EveryDamagedFileIsACleanRunOrOneLineAndAFailureStatus)
         std::unique_ptr<RunFolder> folder = std::make_unique<RunFolder>();
         Variant variant;
         int status = -1; // the exit it must give, or -1 for either
+        bool namesFile = false;
         pid_t child = -1;
     };
     // Run -1 is the intact copy: it must start cleanly with nothing on standard error.
@@ -450,8 +504,20 @@ TEST(DamagedFilesTest, EveryDamagedFileIsACleanRunOrOneLineAndAFailureStatus)
             variant.file = candidates[random() % candidates.size()];
             if (isPinned)
             {
-                variant.damage = pinned[next].damage;
-                run.status = pinned[next].status;
+                const Pinned& chosen = pinned[next];
+                if (chosen.pick)
+                {
+                    const auto picked = std::find_if(candidates.begin(), candidates.end(), [&](const fs::path& aCandidate) {
+                        return aCandidate.string().ends_with(chosen.pick) ||
+                               (target.json && Json::parse(ReadFile(aCandidate), nullptr, false).value("object-definition", "") == chosen.pick);
+                    });
+                    ASSERT_NE(picked, candidates.end()) << chosen.pick;
+                    variant.file = *picked;
+                }
+                variant.damage = chosen.damage;
+                variant.edit = chosen.edit;
+                run.status = chosen.status;
+                run.namesFile = chosen.namesFile;
             }
             else
             {
@@ -468,11 +534,20 @@ TEST(DamagedFilesTest, EveryDamagedFileIsACleanRunOrOneLineAndAFailureStatus)
             if (run.variant.target == nullptr)
             {
                 EXPECT_TRUE(outcome.errorLines.empty()) << outcome.errors;
+                // Nor a word about a file left out or missing: the game's own files are whole.
+                for (const char* word : { "left out", "not found", "gives no" })
+                    EXPECT_EQ(outcome.output.find(word), std::string::npos) << word << " in\n" << outcome.output;
             }
             ExpectAcceptable(outcome, run.variant.description);
             if (run.status >= 0)
             {
                 EXPECT_EQ(outcome.status, run.status) << run.variant.description << "\n" << outcome.errors;
+            }
+            if (run.namesFile)
+            {
+                const std::string name = run.variant.file.filename().string();
+                EXPECT_NE((outcome.output + outcome.errors).find(name), std::string::npos)
+                    << run.variant.description << ": no line names " << name << "\n" << outcome.errors;
             }
         }
     }

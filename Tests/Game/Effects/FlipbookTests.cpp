@@ -6,11 +6,15 @@
 
 #include "Support/GameTestSupport.h"
 
+#include "mire/graphics/Camera.h"
 #include "mire/graphics/GraphicsEngine.h"
+#include "mire/graphics/GraphicsServices.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace
 {
@@ -128,4 +132,85 @@ TEST_F(FlipbookRenderTest, TheCurrentFrameIsDrawnWhereTheEffectWasSpawned)
     // Size (0, 0): the sheet's 16 x 16 pixels around (200, 90).
     EXPECT_GT(PixelAt(pixels, 200, VelaTest::RENDER_HEIGHT - 90)[1], 250);
     EXPECT_LT(PixelAt(pixels, 210, VelaTest::RENDER_HEIGHT - 90)[1], 5);
+}
+
+namespace
+{
+    // One 16 x 16 frame: an opaque white disc of radius 6 on see-through black.
+    std::string MakePuffSheet()
+    {
+        VelaTest::DdsDescription description;
+        description.width = 16;
+        description.height = 16;
+        description.dxgiFormat = 28;
+        std::vector<uint8_t> file = VelaTest::MakeDdsHeader(description);
+        for (int row = 0; row < 16; ++row)
+            for (int column = 0; column < 16; ++column)
+            {
+                const bool inside = std::hypot(column + 0.5f - 8.0f, row + 0.5f - 8.0f) <= 6.0f;
+                const uint8_t value = inside ? 255 : 0;
+                file.insert(file.end(), { value, value, value, value });
+            }
+        return std::string(file.begin(), file.end());
+    }
+
+    // Pixel-sized and looking down z from aDistance in front of the sprites' plane: the same
+    // sprite lands at another depth under another distance.
+    Vela::Camera CameraAt(float aDistance)
+    {
+        Vela::Camera camera;
+        camera.SetOrthographicProjection(0.0f, float(VelaTest::RENDER_WIDTH), 0.0f, float(VelaTest::RENDER_HEIGHT), 1.0f, 100.0f);
+        camera.SetTransform(Vela::Matrix4x4<float>::CreateTranslation({ 0.0f, 0.0f, -aDistance }));
+        return camera;
+    }
+}
+
+TEST_F(FlipbookRenderTest, APuffsSeeThroughCornersNeverHideAnotherPuff)
+{
+    myGameRoot.Write("puff.dds", MakePuffSheet());
+    // The front puff's 64-pixel quad overlaps the back puff's disc with its two right corners.
+    FlipbookEffects front;
+    FlipbookEffects back;
+    front.Spawn({ 140.0f, 90.0f }, { 64.0f, 64.0f }, "puff.dds", 1, 1, 1, 10.0f, 0, { 0.0f, 0.0f });
+    back.Spawn({ 180.0f, 90.0f }, { 120.0f, 120.0f }, "puff.dds", 1, 1, 1, 10.0f, 0, { 0.0f, 0.0f });
+    constexpr float FRONT = 10.0f;
+    constexpr float BACK = 50.0f;
+
+    // Drawn as the world pass draws: into the back buffer with its depth buffer.
+    const auto draw = [&](std::vector<std::pair<const FlipbookEffects*, float>> someLayers) {
+        BeginFrame();
+        EXPECT_TRUE(Vela::GraphicsServices::SetBackBufferAsActiveTarget());
+        for (const auto& [effects, distance] : someLayers)
+        {
+            States().Push();
+            States().SetCamera(CameraAt(distance));
+            effects->Render(*Graphics().GetSpriteDrawer());
+            States().Pop();
+        }
+        return ReadBackBuffer();
+    };
+    const std::vector<uint8_t> backAlone = draw({ { &back, BACK } });
+    ASSERT_GT(PixelAt(backAlone, 180, 90)[0], 250) << "the back puff is drawn";
+
+    int cornerPixels = 0;
+    for (const bool frontFirst : { true, false })
+    {
+        const std::vector<uint8_t> both =
+            frontFirst ? draw({ { &front, FRONT }, { &back, BACK } }) : draw({ { &back, BACK }, { &front, FRONT } });
+        // Inside the front quad (108..171 by 58..121 from the top) but clear of its disc (radius 24)
+        // and its filtered rim.
+        for (int row = 59; row <= 120; ++row)
+            for (int column = 109; column <= 170; ++column)
+            {
+                if (std::hypot(column + 0.5f - 140.0f, row + 0.5f - 90.0f) < 28.0f)
+                    continue;
+                ++cornerPixels;
+                const VelaTest::Rgba expected = PixelAt(backAlone, uint32_t(column), uint32_t(row));
+                const VelaTest::Rgba actual = PixelAt(both, uint32_t(column), uint32_t(row));
+                for (size_t channel = 0; channel < 3; ++channel)
+                    ASSERT_NEAR(actual[channel], expected[channel], 2)
+                        << (frontFirst ? "front first" : "back first") << " at " << column << ", " << row;
+            }
+    }
+    EXPECT_GT(cornerPixels, 0);
 }

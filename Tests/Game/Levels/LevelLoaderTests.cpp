@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
+
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -160,7 +163,10 @@ TEST_F(LevelLoaderTest, OnlyLevelZeroCanBeSelectedBeforeTheWorkerHasPublished)
 
     myLoader->SetCurrentLevel("level_1"_sid);
     EXPECT_EQ(myLoader->GetCurrentLevel(), nullptr) << "refused before the ready flag";
+    EXPECT_EQ(myLoader->GetCurrentScene(), nullptr);
     myLoader->SetCurrentLevel("level_0"_sid);
+    const Vela::Scene* firstScene = myLoader->GetCurrentScene();
+    EXPECT_NE(firstScene, nullptr);
     EXPECT_EQ(myLoader->GetCurrentLevelKey(), "level_0"_sid);
     EXPECT_EQ(myLoader->GetCurrentLevel(), myLoader->FindLevel("level_0"_sid));
     EXPECT_EQ(myLoader->GetCurrentLevel()->opaqueMeshes.size(), 1u);
@@ -171,6 +177,8 @@ TEST_F(LevelLoaderTest, OnlyLevelZeroCanBeSelectedBeforeTheWorkerHasPublished)
     myLoader->SetCurrentLevel("level_1"_sid);
     EXPECT_EQ(myLoader->GetCurrentLevelKey(), "level_1"_sid);
     EXPECT_EQ(myLoader->GetCurrentLevel(), myLoader->FindLevel("level_1"_sid));
+    EXPECT_NE(myLoader->GetCurrentScene(), firstScene) << "the scene follows the level";
+    EXPECT_NE(myLoader->GetCurrentScene(), nullptr);
     myLoader->SetCurrentLevel("no_such_level"_sid);
     EXPECT_EQ(myLoader->GetCurrentLevelKey(), "level_1"_sid) << "an unknown key is ignored";
 
@@ -273,6 +281,30 @@ TEST_F(LevelLoaderTest, AFirstLevelThatFailsEndsTheStartWithItsReason)
     }
 }
 
+TEST_F(LevelLoaderTest, APlayerFlungOutOfTheWorldIsLeftOutNamingItsFileAndTheLevelFails)
+{
+    WriteMainLevelsForTheCheck();
+    std::vector<FixtureObject> level4 = EveryKindObjects();
+    const auto player = std::find_if(level4.begin(), level4.end(), [](const FixtureObject& anObject) { return anObject.definition == "TOB"; });
+    ASSERT_NE(player, level4.end());
+    player->translation.x = 1.8e19f;
+    std::filesystem::remove_all(myRoot.Path() / "levels/Main Levels/Level 4 Final Level.leveldata");
+    WriteFixtureLevel(myRoot.Path(), "levels/Main Levels/Level 4 Final Level", level4);
+
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    StartLoader();
+    WaitForWorker();
+    const std::string lines = testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    const std::string file = (myRoot.Path() / "levels/Main Levels/Level 4 Final Level.leveldata" / FixtureUuid(size_t(player - level4.begin()))).string();
+    EXPECT_NE(lines.find("Scene object file " + file + ", object \"" + player->name + "\" is left out: \"translation\" must be a number from -1000000 to 1000000, not 1.8"),
+              std::string::npos) << lines;
+    const std::optional<std::string> failure = myLoader->GetLoadFailure("level_4"_sid);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_NE(failure->find("it lacks a player template with a model"), std::string::npos) << *failure;
+}
+
 TEST_F(LevelLoaderTest, AMissingDefinitionOrModelFileIsNamedWithItsLevelAndObject)
 {
     WriteMainLevelsForTheCheck();
@@ -289,7 +321,16 @@ TEST_F(LevelLoaderTest, AMissingDefinitionOrModelFileIsNamedWithItsLevelAndObjec
     StartLoader();
     WaitForWorker();
     std::string lines = testing::internal::GetCapturedStdout();
-    EXPECT_NE(lines.find("Level \"levels/Main Levels/Level 1\", object \"Lost Rock\": its model file \"models/Lost.fbx\" was not found\n"), std::string::npos)
+    // Each line names the object's own file, in its level's folder.
+    const auto hasLine = [&lines](const std::string& aStart, const std::string& anEnd) {
+        std::istringstream stream(lines);
+        for (std::string line; std::getline(stream, line);)
+            if (line.starts_with(aStart) && line.ends_with(anEnd))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(hasLine("Level \"levels/Main Levels/Level 1\", object \"Lost Rock\" (file " + (myRoot.Path() / "levels/Main Levels/Level 1.leveldata/").string(),
+                        "): its model file \"models/Lost.fbx\" was not found"))
         << lines;
     EXPECT_FALSE(myLoader->GetLoadFailure("level_1"_sid).has_value()) << "a missing rock leaves the level finishable";
     myLoader.reset();
@@ -299,6 +340,7 @@ TEST_F(LevelLoaderTest, AMissingDefinitionOrModelFileIsNamedWithItsLevelAndObjec
     testing::internal::CaptureStdout();
     EXPECT_THROW(StartLoader(), std::runtime_error);
     lines = testing::internal::GetCapturedStdout();
-    EXPECT_NE(lines.find("Level \"levels/Main Levels/Level 0 Tutorial\", object \"Orb\": its definition file \"Orb.kvo\" was not found\n"),
-              std::string::npos) << lines;
+    EXPECT_TRUE(hasLine("Level \"levels/Main Levels/Level 0 Tutorial\", object \"Orb\" (file " + (myRoot.Path() / "levels/Main Levels/Level 0 Tutorial.leveldata/").string(),
+                        "): its definition file \"Orb.kvo\" was not found"))
+        << lines;
 }

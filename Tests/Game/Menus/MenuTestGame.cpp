@@ -208,19 +208,24 @@ namespace MenuTest
         ASSERT_EQ(SDL_PushEvent(&anEvent), 1);
     }
 
-    void MenuGame::Press(SDL_Keycode aKey)
+    void MenuGame::Press(SDL_Keycode aKey, const std::function<void()>& anAfterEachFrame)
     {
+        const auto frame = [&] {
+            Frame();
+            if (anAfterEachFrame)
+                anAfterEachFrame();
+        };
         SDL_Event event{};
         event.type = SDL_KEYDOWN;
         event.key.windowID = (*Vela::Engine::GetInstance()->GetHwnd())->sdlWindowId;
         event.key.keysym.sym = aKey;
         event.key.keysym.scancode = SDL_GetScancodeFromKey(aKey);
         PushEvent(event);
-        Frame(); // seen by the end-of-frame snapshot
-        Frame(); // dispatched as pressed
+        frame(); // seen by the end-of-frame snapshot
+        frame(); // dispatched as pressed
         event.type = SDL_KEYUP;
         PushEvent(event);
-        Frame();
+        frame();
     }
 
     void MenuGame::MoveMouse(int aX, int aY)

@@ -52,8 +52,9 @@ namespace MenuTest
         void Frame();
         // Only the game's update: for long timelines that need neither drawing nor input.
         void Update() { myGame->Update(FRAME_TIME); }
-        // A key (SDL key code) pressed and released, with the frames the game needs to see it.
-        void Press(SDL_Keycode aKey);
+        // A key (SDL key code) pressed and released, with the frames the game needs to see it;
+        // anAfterEachFrame runs after every one of those frames.
+        void Press(SDL_Keycode aKey, const std::function<void()>& anAfterEachFrame = {});
         void MoveMouse(int aX, int aY);
         // A left click at a canvas point (the window is the canvas's size, y down).
         void ClickCanvas(float aX, float aY);

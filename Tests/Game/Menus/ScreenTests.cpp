@@ -101,6 +101,19 @@ TEST(MenuScreensTest, TitleBookOptionsCreditsAndBack)
     EXPECT_FLOAT_EQ(sound.GetMasterVolume(), before) << "no slider on the toggle's row";
     EXPECT_FALSE(game.Screenshot("main_menu_options").empty());
 
+    // A click the left page takes ("options" again) is not also given to the open page beneath it.
+    int probeClicks = 0;
+    menu.GetOptionsPanel().GetElements().AddButton("probe", { 505.0f, 445.0f }, "sprites/UI/missing.png",
+                                                   [&probeClicks] { ++probeClicks; }, { 100.0f, 100.0f }, { 1.0f, 1.0f });
+    game.ClickCanvas(505.0f, 445.0f);
+    EXPECT_EQ(probeClicks, 0);
+    UIButton& leftOptions = game.Stack().GetState(StateId::MainMenu)->GetRegistry().GetButton("options");
+    leftOptions.SetHidden(true);
+    game.ClickCanvas(505.0f, 445.0f);
+    leftOptions.SetHidden(false);
+    EXPECT_EQ(probeClicks, 1) << "untaken, the click reaches the page";
+    menu.GetOptionsPanel().GetElements().GetButton("probe").SetHidden(true);
+
     game.Press(SDLK_ESCAPE); // Back
     EXPECT_EQ(menu.GetOpenPanel(), nullptr);
     EXPECT_EQ(game.StackIds(), MAIN_MENU);
@@ -207,6 +220,62 @@ TEST(MenuScreensTest, PauseMenuResumeOptionsFullscreenAndReturnToTheTitle)
     sound.SetMasterVolume(1.0f);
 }
 
+namespace
+{
+    // Steps one slider row left and right, checking every frame that no fill of aSliders runs past
+    // its bar: the 480-pixel sound-bar art times the menu's widget scale.
+    void StepRowWatchingTheFills(MenuGame& aGame, UIElementRegistry& aSliders, float aBarLength)
+    {
+        const auto check = [&] {
+            for (const auto& [key, slider] : aSliders.GetSliders())
+            {
+                const Vela::SpriteInstance& fill = slider->myFill.myInstance;
+                EXPECT_LE(fill.mySize.x * fill.myScale.x, aBarLength + 1e-3f) << key.GetString();
+            }
+        };
+        aGame.Press(SDLK_LEFT, check);
+        aGame.Press(SDLK_RIGHT, check);
+    }
+}
+
+TEST(MenuScreensTest, SliderFillsStayWithinTheirBarsAtEveryFrameInBothMenus)
+{
+    SoundManager& sound = SoundManager::GetInstance();
+    for (const auto set : { &SoundManager::SetMasterVolume, &SoundManager::SetMusicVolume, &SoundManager::SetEffectsVolume })
+        (sound.*set)(1.0f);
+    MenuGame game;
+    ASSERT_TRUE(game.IsStarted());
+    constexpr float SOUND_BAR_WIDTH = 480.0f;
+
+    game.StartFirstLevel();
+    game.Press(SDLK_ESCAPE);
+    InGameMenuState& pause = game.Screen<InGameMenuState>(StateId::InGameMenu);
+    pause.OnOptionsPressed();
+    game.MoveMouse(10, 10);
+    for (int row = 0; row < 3; ++row)
+    {
+        StepRowWatchingTheFills(game, pause.GetRegistry(), SOUND_BAR_WIDTH * 0.7f);
+        game.Press(SDLK_DOWN);
+    }
+    game.Press(SDLK_UP); // back on "sfx", at 1.0 again
+    game.Press(SDLK_LEFT);
+    const Vela::SpriteInstance& sfx = pause.GetRegistry().GetSlider("sfx").myFill.myInstance;
+    EXPECT_NEAR(sfx.mySize.x * sfx.myScale.x, 0.9f * SOUND_BAR_WIDTH * 0.7f, 1e-2f) << "nine tenths of the bar";
+    EXPECT_FALSE(game.Screenshot("pause_menu_sliders").empty());
+
+    game.ShowMainMenu();
+    game.ClickCanvas(505.0f, 445.0f); // "options"
+    MainMenuState& menu = game.Screen<MainMenuState>(StateId::MainMenu);
+    ASSERT_EQ(menu.GetOpenPanel(), &menu.GetOptionsPanel());
+    for (int row = 0; row < 3; ++row)
+    {
+        StepRowWatchingTheFills(game, menu.GetOptionsPanel().GetElements(), SOUND_BAR_WIDTH);
+        game.Press(SDLK_DOWN);
+    }
+    for (const auto set : { &SoundManager::SetMasterVolume, &SoundManager::SetMusicVolume, &SoundManager::SetEffectsVolume })
+        (sound.*set)(1.0f);
+}
+
 TEST(MenuScreensTest, LogoWaitsForTheFadeThenTakesSixteenSeconds)
 {
     MenuGame game;
@@ -284,6 +353,38 @@ TEST(MenuScreensTest, OpeningVideoPlaysWithItsSoundThenStartsTheFirstLevel)
     }
     Vela::Platform::WaveOutDevice::SetCaptureForTesting(nullptr);
     EXPECT_GT(capturedBytes.load(), 0u) << "the video's sound was played";
+}
+
+TEST(MenuScreensTest, EscapeDuringALevelsRevealDoesNothingWhicheverRouteStartedIt)
+{
+    MenuGame game([](const std::filesystem::path& aRoot) {
+        std::filesystem::create_directories(aRoot / "Video");
+        const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=30:duration=3"
+                                    " -an -c:v libx264 -pix_fmt yuv420p '" + (aRoot / "Video/OpeningCutscene.mp4").string() + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    });
+    ASSERT_TRUE(game.IsStarted());
+    // While the level fades in the player is locked and the fade is on top: Pause reaches no screen.
+    const auto escapeDuringTheReveal = [&game](const char* aRoute) {
+        ASSERT_EQ(game.StackIds(), LEVEL_STARTING) << aRoute;
+        game.Press(SDLK_ESCAPE);
+        EXPECT_EQ(game.StackIds(), LEVEL_STARTING) << aRoute;
+        for (int frame = 0; frame < 600 && game.StackIds() == LEVEL_STARTING; ++frame)
+            game.Frame();
+        EXPECT_EQ(game.StackIds(), PLAYING) << aRoute << ": nothing was left waiting for the fade's end";
+    };
+
+    game.ShowMainMenu();
+    game.Press(SDLK_e); // "play"
+    ASSERT_EQ(game.Stack().TopId(), int(StateId::Opening));
+    game.Press(SDLK_RETURN); // skips the opening
+    escapeDuringTheReveal("after the opening");
+
+    game.ShowMainMenu();
+    game.Press(SDLK_DOWN);
+    game.Press(SDLK_e); // "levelselect"
+    game.Press(SDLK_e); // "level_0"
+    escapeDuringTheReveal("from level select");
 }
 
 TEST(MenuScreensTest, EndingTurnsItsPagesThenReturnsToTheTitle)

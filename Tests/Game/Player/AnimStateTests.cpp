@@ -141,6 +141,20 @@ TEST_F(AnimStateTest, OnceStatesFinishAndMoveOnEvenWhenTheirClipIsMarkedLooping)
         EXPECT_EQ(mySet[static_cast<uint32_t>(test.state)].GetState(), Vela::AnimationPlayer::State::Stopped);
         EXPECT_EQ(mySet[static_cast<uint32_t>(test.state)].GetTime(), 0.0f);
     }
+
+    // Stepping back starts towards 1 and follows the box: pulled 1, pushed -1, neither keeps it.
+    const auto& stepBack = static_cast<const StepBackState&>(myMachine.GetState(Id::StepBack));
+    EXPECT_EQ(stepBack.GetDirection(), 1);
+    AnimFlags pushing = Grounded();
+    pushing.pushing = true;
+    From(Id::StepBack, pushing);
+    EXPECT_EQ(stepBack.GetDirection(), -1);
+    From(Id::StepBack, Grounded());
+    EXPECT_EQ(stepBack.GetDirection(), -1);
+    AnimFlags pulling = Grounded();
+    pulling.pulling = true;
+    From(Id::StepBack, pulling);
+    EXPECT_EQ(stepBack.GetDirection(), 1);
 }
 
 TEST_F(AnimStateTest, LandingDuringTheFirstFifthOfASecondKeepsTakeOffOnEveryJump)

@@ -63,6 +63,34 @@ TEST(PlayerMovement, FirstFallingFrameMovesByGravityPerFrame)
     EXPECT_NEAR(world.myPlayer.GetPosition().y - 500.0f, -0.57283f * 3.0f, 1e-3f);
 }
 
+TEST(PlayerMovement, TheFrameThePlayerWalksOffALedgeIsNotGrounded)
+{
+    World world;
+    // A floor whose top is at y = 0 and whose right edge is at x = 100.
+    world.AddStatic(MakeBox(ColliderType::Level, -900.0f, -50.0f, 1000.0f, 50.0f));
+    world.Spawn(0.0f, FEET);
+    world.Press(KEY_D);
+    for (int frame = 0; frame < 120; ++frame)
+    {
+        const size_t effectsBefore = world.myPlayer.GetEffects().Count();
+        world.myMapper.Update();
+        world.myPlayer.Update(world.myUpdate);
+        if (world.myPlayer.GetPosition().y < FEET)
+        {
+            // The ground probe of the frame before still found the floor; the fall itself says otherwise.
+            EXPECT_FALSE(world.myPlayer.IsGrounded()) << "frame " << frame;
+            EXPECT_FALSE(world.myPlayer.GetAnimFlags().grounded);
+            EXPECT_LE(world.myPlayer.GetEffects().Count(), effectsBefore) << "no step dust in the air";
+            EXPECT_GT(world.myPlayer.GetPosition().x - Player::HURT_HALF_WIDTH, 95.0f) << "only at the ledge";
+            return;
+        }
+        world.myPlayer.SetGrounded(world.myCollision.IsOverlappingAny(world.myPlayer.GetGroundCollider()));
+        world.myPlayer.SetHurtBoxBlocked(world.myCollision.IsOverlappingAny(world.myPlayer.GetHurtBox()));
+        world.myInput.Update();
+    }
+    FAIL() << "the player never left the ledge";
+}
+
 TEST(PlayerMovement, BothDirectionsHeldMoveLeftAndWallsRefuseTheWholeStep)
 {
     World world;

@@ -109,9 +109,14 @@ TEST_F(WidgetTest, HiddenButtonsButtonsWithoutCallbackAndAMinimisedWindowIgnoreT
     int clicks = 0;
     UIButton& hidden = AddCentreButton("hidden", [&clicks] { ++clicks; });
     hidden.myInstance.myIsHidden = true;
-    AddCentreButton("silent", nullptr);
     EXPECT_EQ(myRegistry.GetHovered({ 400.0f, 225.0f }), nullptr);
-    myRegistry.OnClick({ 400.0f, 225.0f });
+    EXPECT_FALSE(myRegistry.OnClick({ 400.0f, 225.0f }));
+    EXPECT_EQ(clicks, 0);
+
+    // Alone on its own spot (300, 450): never hovered, and its click runs nothing.
+    myRegistry.AddButton("silent", { 300.0f, 450.0f }, "sprites/UI/missing.png", nullptr, { 100.0f, 100.0f }, { 1.0f, 1.0f });
+    EXPECT_EQ(myRegistry.GetHovered(WindowPoint(300.0f, 450.0f)), nullptr);
+    myRegistry.OnClick(WindowPoint(300.0f, 450.0f));
     EXPECT_EQ(clicks, 0);
 
     // A minimised window has no client area.

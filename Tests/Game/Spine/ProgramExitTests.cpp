@@ -56,7 +56,8 @@ TEST(ProgramExitTest, MalformedSettingsAndAFailedStartEndWithAReasonAndAFailureS
     const VelaTest::TempDirectory malformed;
     const ExitResult parse = RunGameWithSettings(malformed, "{ \"assets_path\": ");
     EXPECT_EQ(parse.status, 1);
-    EXPECT_NE(parse.errors.find("The game stopped: [json.exception.parse_error"), std::string::npos) << parse.errors;
+    EXPECT_NE(parse.errors.find("The game stopped: The settings file " + (malformed.Path() / "settings/Game.json").string() + " is refused: it is not valid JSON (parse error"),
+              std::string::npos) << parse.errors;
 
     // Without compiled shaders the graphics engine cannot start.
     std::string settings = VelaTest::ReadFile(std::filesystem::path(VELA_RUNTIME_DIR) / "settings/Game.json");

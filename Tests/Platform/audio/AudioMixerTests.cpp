@@ -210,6 +210,16 @@ TEST_F(Mixer, LoadFailuresAreReportedAndChangeNothing)
     // A rate of one hertz is refused by the decoder.
     EXPECT_EQ(myMixer.LoadSample(directory.Write("slow.wav", MakeWav({.rate = 1}, std::string(10 * 1024, '\x10'))).string(), 3, 0), 0u);
     EXPECT_EQ(myMixer.GetLastError(), AudioError::Format);
+    // A header that declares more than the file holds is refused before the rest is read, naming the file.
+    std::string declaresMore = ConstantWav(10, HALF, 0, 2);
+    declaresMore[7] = '\x7f';
+    const auto large = directory.Write("large.wav", declaresMore);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(myMixer.LoadSample(large.string(), 3, 0), 0u);
+    EXPECT_EQ(myMixer.GetLastError(), AudioError::Format);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Audio sample not loaded: " + large.string() + ": declares " +
+                                                          std::to_string(8 + 0x7f000000u + (uint8_t(declaresMore[4]) | (uint8_t(declaresMore[5]) << 8) | (uint8_t(declaresMore[6]) << 16))) +
+                                                          " bytes but the file holds " + std::to_string(declaresMore.size()) + "\n");
     const auto file = directory.Write("good.wav", ConstantWav(10, HALF, 0, 2));
     EXPECT_NE(myMixer.LoadSample(file.string(), 3, 0), 0u);
     EXPECT_EQ(Load(ConstantWav(10, HALF, 0, 1), 0, 0), 0u); // a limit of zero plays nothing

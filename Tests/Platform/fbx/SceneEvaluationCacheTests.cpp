@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
+#include <vector>
 
 using namespace Vela::Fbx;
 using SceneTest::Loaded;
@@ -160,5 +162,52 @@ TEST(SceneEvaluationCache, NodesWithoutCurvesHoldStillUnlessAnAncestorMoves)
         EXPECT_EQ(child.x, 1.0);
         EXPECT_EQ(child.y, 2.0);
         EXPECT_EQ(loaded.Node("Child").EvaluateLocalTransform(time).GetT().y, 2.0);
+    }
+}
+
+TEST(SceneEvaluationCache, NodesIgnoringTheirParentsScaleAgreeWhateverWasKeptBefore)
+{
+    // joint3's scale is keyed, and joint4 (inherit type 2) hangs from joint3's global without that
+    // scale, with its translation stretched by it: what is kept for joint3 has to be the whole of
+    // what the rule hands down, not only its global.
+    Loaded rig, human;
+    ASSERT_TRUE(rig.LoadFixture("maya_scale_no_inherit_7700_ascii.fbx"));
+    ASSERT_TRUE(human.LoadFixture("maya_human_ik_7400_binary.fbx"));
+    ASSERT_TRUE(rig.Node("joint4").IsTransformAnimated());
+    const int64_t frames[] = {60, 0, 12, 12, 60, 5, 0};
+    std::vector<std::vector<Sample>> expectedRig, expectedHuman;
+    for (int64_t frame : frames)
+    {
+        expectedRig.push_back(SampleOnNewThread(rig.Scene(), frame));
+        expectedHuman.push_back(SampleOnNewThread(human.Scene(), frame));
+    }
+    // The keyed scale shows: joint4 is 2 x 0.01 from joint3 at the start, 2 x 0.003 after 1 s.
+    const Node& joint3 = rig.Node("joint3");
+    const Node& joint4 = rig.Node("joint4");
+    const size_t joint4Slot = [&] {
+        for (int n = 0; n < rig.Scene().GetNodeCount(); ++n)
+            if (rig.Scene().GetNode(n) == &joint4)
+                return static_cast<size_t>(n);
+        return size_t(0);
+    }();
+    auto length = [](const Vector4& aVector) { return std::sqrt(aVector.x * aVector.x + aVector.y * aVector.y + aVector.z * aVector.z); };
+    EXPECT_NEAR(length(expectedRig[1][joint4Slot].global.GetT() - joint3.EvaluateGlobalTransform(Frame(0, rig.Scene())).GetT()), 0.02, 1e-9);
+    EXPECT_NEAR(length(expectedRig[0][joint4Slot].global.GetT() - joint3.EvaluateGlobalTransform(Frame(60, rig.Scene())).GetT()), 0.006, 1e-9);
+
+    // Children before their parents, times out of order, the two scenes in turn; then the leaf alone
+    // at a new time, after its parent was kept at another.
+    for (size_t f = 0; f < std::size(frames); ++f)
+    {
+        for (int n = rig.Scene().GetNodeCount() - 1; n >= 0; --n)
+            ExpectSample(rig.Scene(), n, frames[f], expectedRig[f][static_cast<size_t>(n)]);
+        for (int n = human.Scene().GetNodeCount() - 1; n >= 0; n -= 2)
+            ExpectSample(human.Scene(), n, frames[f], expectedHuman[f][static_cast<size_t>(n)]);
+        for (int n = 0; n < human.Scene().GetNodeCount(); n += 3)
+            ExpectSample(human.Scene(), n, frames[f], expectedHuman[f][static_cast<size_t>(n)]);
+    }
+    for (size_t f = 0; f < std::size(frames); ++f)
+    {
+        joint3.EvaluateGlobalTransform(Frame(frames[(f + 1) % std::size(frames)], rig.Scene()));
+        ExpectSample(rig.Scene(), static_cast<int>(joint4Slot), frames[f], expectedRig[f][joint4Slot]);
     }
 }

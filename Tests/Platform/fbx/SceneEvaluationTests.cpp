@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 #include <thread>
 
@@ -410,8 +411,8 @@ TEST(SceneTransforms, IgnoringTheParentScaleUnderRotatedStretchedAncestorsKeepsT
         ExpectNear(c.MultR({0, 1, 0}), {0, r, 2 * r}, 1e-9);
         ExpectNear(c.MultR({0, 0, 1}), {0, -3 * r, 6 * r}, 1e-9);
         // D hangs from C without C's 3 (C's U is B's U times T(0, 2, 0)); C passes on its own scale
-        // times what it received, (1, 1, 3) * (1, 2, 1), so D's (0, 0, 1) becomes (0, 0, 3):
-        // D = C's position + 3 * (0, -r, 2r) = (0, 1 - r, 10r).
+        // times what it received through types 0 and 2 (nothing: B is of type 1), (1, 1, 3), so D's
+        // (0, 0, 1) becomes (0, 0, 3): D = C's position + 3 * (0, -r, 2r) = (0, 1 - r, 10r).
         const AMatrix d = loaded.Node("D").EvaluateGlobalTransform();
         ExpectNear(d.GetT(), {0, 1 - r, 10 * r}, 1e-9);
         ExpectNear(d.MultR({0, 1, 0}), {0, r, 2 * r}, 1e-9);
@@ -422,6 +423,171 @@ TEST(SceneTransforms, IgnoringTheParentScaleUnderRotatedStretchedAncestorsKeepsT
             for (int column = 0; column < 4; ++column)
                 EXPECT_NEAR(recombined.Get(row, column), d.Get(row, column), 1e-9);
     }
+}
+
+namespace
+{
+    // Every node's local, put back on its parent's global, gives its global.
+    void ExpectLocalsRecombine(Loaded& aLoaded, std::initializer_list<const char*> someNames)
+    {
+        for (const char* name : someNames)
+        {
+            const Node& node = aLoaded.Node(name);
+            const AMatrix global = node.EvaluateGlobalTransform();
+            const AMatrix recombined = node.GetParent()->EvaluateGlobalTransform() * node.EvaluateLocalTransform();
+            for (int row = 0; row < 4; ++row)
+                for (int column = 0; column < 4; ++column)
+                    EXPECT_NEAR(recombined.Get(row, column), global.Get(row, column), 1e-9) << name;
+        }
+    }
+
+    void ExpectAxes(const AMatrix& aGlobal, const Vector4& aX, const Vector4& aY, const Vector4& aZ)
+    {
+        ExpectNear(aGlobal.MultR({1, 0, 0}), aX, 1e-9);
+        ExpectNear(aGlobal.MultR({0, 1, 0}), aY, 1e-9);
+        ExpectNear(aGlobal.MultR({0, 0, 1}), aZ, 1e-9);
+    }
+
+    std::string Inherit(int aType) { return SceneTest::P("InheritType", "enum", std::to_string(aType)); }
+    std::string Translation(const char* aValues) { return SceneTest::P("Lcl Translation", "Lcl Translation", aValues); }
+    std::string Rotation(const char* aValues) { return SceneTest::P("Lcl Rotation", "Lcl Rotation", aValues); }
+    std::string Scaling(const char* aValues) { return SceneTest::P("Lcl Scaling", "Lcl Scaling", aValues); }
+}
+
+TEST(SceneTransforms, AChainOfThreeIgnoringTheirParentsScaleUnderAScaledTopNeverCompounds)
+{
+    // Top (type 1) turned 90 degrees about z, scaled (2, 3, 4) > A (type 2) at (1, 1, 1) scaled 5 >
+    // B (type 2) at (1, 1, 1) scaled 7 > C (type 2) at (1, 0, 0).
+    const std::string objects = SceneTest::Model(10, "Top", "Null", Rotation("0,0,90") + Scaling("2,3,4") + Inherit(1)) +
+                                SceneTest::Model(11, "A", "Null", Translation("1,1,1") + Scaling("5,5,5") + Inherit(2)) +
+                                SceneTest::Model(12, "B", "Null", Translation("1,1,1") + Scaling("7,7,7") + Inherit(2)) +
+                                SceneTest::Model(13, "C", "Null", Translation("1,0,0") + Inherit(2));
+    Loaded loaded;
+    ASSERT_TRUE(loaded.LoadText(SceneTest::File(objects, SceneTest::OO(10, 0) + SceneTest::OO(11, 10) + SceneTest::OO(12, 11) + SceneTest::OO(13, 12))));
+    // By hand. Turning 90 degrees about z takes (x, y, z) to (-y, x, z).
+    // A: its (1, 1, 1) stretched by Top's (2, 3, 4) is (2, 3, 4), turned (-3, 2, 4); Top's scale is
+    //    Top's own, so A drops all of it: its axes are its own 5, turned.
+    const AMatrix a = loaded.Node("A").EvaluateGlobalTransform();
+    ExpectNear(a.GetT(), {-3, 2, 4}, 1e-9);
+    ExpectAxes(a, {0, 5, 0}, {-5, 0, 0}, {0, 0, 5});
+    // B: (1, 1, 1) x A's 5 = (5, 5, 5), turned (-5, 5, 5): at (-8, 7, 9); axes its own 7.
+    const AMatrix b = loaded.Node("B").EvaluateGlobalTransform();
+    ExpectNear(b.GetT(), {-8, 7, 9}, 1e-9);
+    ExpectAxes(b, {0, 7, 0}, {-7, 0, 0}, {0, 0, 7});
+    // C: (1, 0, 0) x B's 7 only (not 7 x 5 x ...), turned (0, 7, 0): at (-8, 14, 9); axes unscaled.
+    const AMatrix c = loaded.Node("C").EvaluateGlobalTransform();
+    ExpectNear(c.GetT(), {-8, 14, 9}, 1e-9);
+    ExpectAxes(c, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1});
+    ExpectLocalsRecombine(loaded, {"A", "B", "C"});
+}
+
+TEST(SceneTransforms, AChildKeepingItsParentsScaleAlongItsOwnAxesUnderAStretchedTurnedParent)
+{
+    // P (type 1) at (1, 0, 0) turned 90 degrees about z, scaled (2, 3, 1) > N (type 0) at (1, 1, 0)
+    // turned 90 degrees about x, scaled (1, 1, 2) > G (type 0) at (1, 0, 0).
+    // Beside it, Q (type 1) scaled (1, 2, 1) > Turned (type 1) turned 45 degrees about z > Sheared (type 0) at (1, 0, 0).
+    const std::string objects = SceneTest::Model(10, "P", "Null", Translation("1,0,0") + Rotation("0,0,90") + Scaling("2,3,1") + Inherit(1)) +
+                                SceneTest::Model(11, "N", "Null", Translation("1,1,0") + Rotation("90,0,0") + Scaling("1,1,2") + Inherit(0)) +
+                                SceneTest::Model(12, "G", "Null", Translation("1,0,0") + Inherit(0)) +
+                                SceneTest::Model(20, "Q", "Null", Scaling("1,2,1") + Inherit(1)) +
+                                SceneTest::Model(21, "Turned", "Null", Rotation("0,0,45") + Inherit(1)) +
+                                SceneTest::Model(22, "Sheared", "Null", Translation("1,0,0") + Inherit(0));
+    Loaded loaded;
+    ASSERT_TRUE(loaded.LoadText(SceneTest::File(objects, SceneTest::OO(10, 0) + SceneTest::OO(11, 10) + SceneTest::OO(12, 11) +
+                                                             SceneTest::OO(20, 0) + SceneTest::OO(21, 20) + SceneTest::OO(22, 21))));
+    // By hand. Rz(90) takes (x, y, z) to (-y, x, z); Rx(90) takes it to (x, -z, y).
+    // N: (1, 1, 0) x P's (2, 3, 1) = (2, 3, 0), turned by P: (-3, 2, 0), plus P's (1, 0, 0): (-2, 2, 0).
+    //    Its scale is its own times P's, (2, 3, 2), along its own axes, then both turns:
+    //    x: (2, 0, 0) -> Rx (2, 0, 0) -> Rz (0, 2, 0); y: (0, 3, 0) -> (0, 0, 3) -> (0, 0, 3);
+    //    z: (0, 0, 2) -> (0, -2, 0) -> (2, 0, 0). No shear, unlike the plain product.
+    const AMatrix n = loaded.Node("N").EvaluateGlobalTransform();
+    ExpectNear(n.GetT(), {-2, 2, 0}, 1e-9);
+    ExpectAxes(n, {0, 2, 0}, {0, 0, 3}, {2, 0, 0});
+    // G: (1, 0, 0) x N's (2, 3, 2) = (2, 0, 0), through N's turns (0, 2, 0): at (-2, 4, 0); it takes
+    //    N's (2, 3, 2) along its own (unturned) axes, so its axes are N's.
+    const AMatrix g = loaded.Node("G").EvaluateGlobalTransform();
+    ExpectNear(g.GetT(), {-2, 4, 0}, 1e-9);
+    ExpectAxes(g, {0, 2, 0}, {0, 0, 3}, {2, 0, 0});
+    // Sheared: Turned passes on its own scale, 1; Turned's unscaled global is Q's (1, 2, 1) after a
+    // 45-degree turn, which shears, and that stays: with r = sqrt(2) / 2, x -> (r, 2r, 0),
+    // y -> (-r, 2r, 0); it sits at the image of (1, 0, 0), (r, 2r, 0).
+    const double r = std::sqrt(0.5);
+    const AMatrix sheared = loaded.Node("Sheared").EvaluateGlobalTransform();
+    ExpectNear(sheared.GetT(), {r, 2 * r, 0}, 1e-9);
+    ExpectAxes(sheared, {r, 2 * r, 0}, {-r, 2 * r, 0}, {0, 0, 1});
+    ExpectLocalsRecombine(loaded, {"N", "G", "Sheared"});
+}
+
+TEST(SceneTransforms, IgnoringTheParentScaleUnderAChildOfEitherOtherType)
+{
+    // Under a type-0 node: Base (type 1) scaled (2, 1, 1) > Mid0 (type 0) at (1, 0, 0) turned 90
+    // degrees about z, scaled (3, 1, 1) > Leaf0 (type 2) at (1, 1, 0) scaled (1, 1, 5) > Tip0 (type 2) at (1, 0, 0).
+    // Under a type-1 node: Top (type 2) at (0, 10, 0) scaled 4 > Mid1 (type 1) at (1, 0, 0) scaled 3 >
+    // Leaf1 (type 2) at (1, 0, 0) > Tip1 (type 2) at (1, 0, 0).
+    const std::string objects = SceneTest::Model(10, "Base", "Null", Scaling("2,1,1") + Inherit(1)) +
+                                SceneTest::Model(11, "Mid0", "Null", Translation("1,0,0") + Rotation("0,0,90") + Scaling("3,1,1") + Inherit(0)) +
+                                SceneTest::Model(12, "Leaf0", "Null", Translation("1,1,0") + Scaling("1,1,5") + Inherit(2)) +
+                                SceneTest::Model(13, "Tip0", "Null", Translation("1,0,0") + Inherit(2)) +
+                                SceneTest::Model(20, "Top", "Null", Translation("0,10,0") + Scaling("4,4,4") + Inherit(2)) +
+                                SceneTest::Model(21, "Mid1", "Null", Translation("1,0,0") + Scaling("3,3,3") + Inherit(1)) +
+                                SceneTest::Model(22, "Leaf1", "Null", Translation("1,0,0") + Inherit(2)) +
+                                SceneTest::Model(23, "Tip1", "Null", Translation("1,0,0") + Inherit(2));
+    const std::string links = SceneTest::OO(10, 0) + SceneTest::OO(11, 10) + SceneTest::OO(12, 11) + SceneTest::OO(13, 12) +
+                              SceneTest::OO(20, 0) + SceneTest::OO(21, 20) + SceneTest::OO(22, 21) + SceneTest::OO(23, 22);
+    Loaded loaded;
+    ASSERT_TRUE(loaded.LoadText(SceneTest::File(objects, links)));
+    // By hand; Rz(90) takes (x, y, z) to (-y, x, z).
+    // Mid0 (type 0): at (1, 0, 0) x Base's (2, 1, 1) = (2, 0, 0); it received Base's (2, 1, 1) and
+    //   passes on (3, 1, 1) x (2, 1, 1) = (6, 1, 1).
+    // Leaf0: (1, 1, 0) x (6, 1, 1) = (6, 1, 0), turned (-1, 6, 0): at (1, 6, 0). It drops Mid0's own 3
+    //   but keeps what Mid0 received, (2, 1, 1), times its own (1, 1, 5): (2, 1, 5) along its axes.
+    const AMatrix leaf0 = loaded.Node("Leaf0").EvaluateGlobalTransform();
+    ExpectNear(leaf0.GetT(), {1, 6, 0}, 1e-9);
+    ExpectAxes(leaf0, {0, 2, 0}, {-1, 0, 0}, {0, 0, 5});
+    // Tip0: (1, 0, 0) x Leaf0's (2, 1, 5) = (2, 0, 0), turned (0, 2, 0): at (1, 8, 0); it drops Leaf0's
+    //   own 5 and keeps the (2, 1, 1) received from above.
+    const AMatrix tip0 = loaded.Node("Tip0").EvaluateGlobalTransform();
+    ExpectNear(tip0.GetT(), {1, 8, 0}, 1e-9);
+    ExpectAxes(tip0, {0, 2, 0}, {-1, 0, 0}, {0, 0, 1});
+    // Mid1 (type 1, the plain product): at (0, 10, 0) + 4 x (1, 0, 0) = (4, 10, 0), axes 12.
+    // Leaf1: drops Mid1's own 3 only; Top's 4 came through the plain product and stays:
+    //   at (4, 10, 0) + 4 x ((1, 0, 0) x 3) = (16, 10, 0), axes 4.
+    const AMatrix leaf1 = loaded.Node("Leaf1").EvaluateGlobalTransform();
+    ExpectNear(leaf1.GetT(), {16, 10, 0}, 1e-9);
+    ExpectAxes(leaf1, {4, 0, 0}, {0, 4, 0}, {0, 0, 4});
+    // Tip1: Leaf1 passes on its own 1 (Mid1 gave it nothing through type 2): at (20, 10, 0), axes 4.
+    const AMatrix tip1 = loaded.Node("Tip1").EvaluateGlobalTransform();
+    ExpectNear(tip1.GetT(), {20, 10, 0}, 1e-9);
+    ExpectAxes(tip1, {4, 0, 0}, {0, 4, 0}, {0, 0, 4});
+    ExpectLocalsRecombine(loaded, {"Mid0", "Leaf0", "Tip0", "Mid1", "Leaf1", "Tip1"});
+}
+
+TEST(SceneTransforms, APlainChildOfANodeIgnoringItsParentsScaleTakesThatNodesWholeGlobal)
+{
+    // Top (type 1) scaled 2 > Joint (type 2) at (1, 0, 0) turned 90 degrees about z, scaled (3, 1, 1) >
+    // Child (type 1) at (1, 1, 0) > Grand (type 2) at (1, 0, 0).
+    const std::string objects = SceneTest::Model(10, "Top", "Null", Scaling("2,2,2") + Inherit(1)) +
+                                SceneTest::Model(11, "Joint", "Null", Translation("1,0,0") + Rotation("0,0,90") + Scaling("3,1,1") + Inherit(2)) +
+                                SceneTest::Model(12, "Child", "Null", Translation("1,1,0") + Inherit(1)) +
+                                SceneTest::Model(13, "Grand", "Null", Translation("1,0,0") + Inherit(2));
+    Loaded loaded;
+    ASSERT_TRUE(loaded.LoadText(SceneTest::File(objects, SceneTest::OO(10, 0) + SceneTest::OO(11, 10) + SceneTest::OO(12, 11) + SceneTest::OO(13, 12))));
+    // By hand; Rz(90) takes (x, y, z) to (-y, x, z).
+    // Joint: (1, 0, 0) x Top's 2 = (2, 0, 0); Top's 2 dropped, its own (3, 1, 1) turned.
+    const AMatrix joint = loaded.Node("Joint").EvaluateGlobalTransform();
+    ExpectNear(joint.GetT(), {2, 0, 0}, 1e-9);
+    ExpectAxes(joint, {0, 3, 0}, {-1, 0, 0}, {0, 0, 1});
+    // Child: Joint's global times its local: (2, 0, 0) + Rz((3, 1, 0)) = (2, 0, 0) + (-1, 3, 0) = (1, 3, 0),
+    //   with Joint's axes, its (3, 1, 1) included.
+    const AMatrix child = loaded.Node("Child").EvaluateGlobalTransform();
+    ExpectNear(child.GetT(), {1, 3, 0}, 1e-9);
+    ExpectAxes(child, {0, 3, 0}, {-1, 0, 0}, {0, 0, 1});
+    // Grand: Child's own scale is 1, so nothing is dropped or stretched: Child's global at (1, 0, 0),
+    //   (1, 3, 0) + (0, 3, 0) = (1, 6, 0), with Child's axes.
+    const AMatrix grand = loaded.Node("Grand").EvaluateGlobalTransform();
+    ExpectNear(grand.GetT(), {1, 6, 0}, 1e-9);
+    ExpectAxes(grand, {0, 3, 0}, {-1, 0, 0}, {0, 0, 1});
+    ExpectLocalsRecombine(loaded, {"Joint", "Child", "Grand"});
 }
 
 TEST(SceneCurves, ExtrapolationRepeatsMirrorsOrCarriesOnAlongTheSlope)

@@ -3,6 +3,7 @@
 #include "Pack.h"
 #include "Palette.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -36,8 +37,9 @@ namespace Vela::Content
                 for (int blob = 0; blob < aBlobs; ++blob)
                 {
                     const float angle = 6.2831853f * float(blob) / float(aBlobs) + 0.4f;
-                    const float distance = size * aSpread * (0.15f + 0.6f * aProgress);
                     const float radius = size * (0.12f + 0.14f * std::sqrt(aProgress)) * (blob % 2 ? 0.8f : 1.0f);
+                    // Every cloud stays inside its cell: one cut by the cell's edge shows as a straight line.
+                    const float distance = std::min(size * aSpread * (0.15f + 0.6f * aProgress), size * 0.47f - radius);
                     aCell.FillEllipse(size * 0.5f + std::cos(angle) * distance, size * 0.55f + std::sin(angle) * distance * 0.6f, radius, radius,
                                       WithAlpha(aColor, uint8_t(220 * fade)));
                 }

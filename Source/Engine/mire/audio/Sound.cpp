@@ -19,6 +19,10 @@ namespace Vela
         printf("Init called for: %s\n", path);
         AudioOut& output = AudioOut::GetOrCreateInstance();
         const std::string file = Settings::ResolveAssetPath(path);
+        if (file.empty())
+        {
+            printf("Sound file not found (it will not play): %s\n", path);
+        }
         mySample = output.Load(file, aLoop);
         if (mySample == AudioOut::NO_SAMPLE)
             return;

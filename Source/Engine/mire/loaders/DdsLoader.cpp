@@ -109,7 +109,11 @@ namespace Vela
         }
     }
 
-    bool LoadDdsFromMemory(std::span<const uint8_t> someBytes, TextureSrgbMode aMode, DdsImage& anImage, std::string& anError)
+    namespace
+    {
+    // Reads the headers in someBytes and checks that a file of aFileSize bytes holds the pixels they
+    // declare; with anImage, someBytes is the whole file and its pixels are taken.
+    bool ReadDds(std::span<const uint8_t> someBytes, uint64_t aFileSize, TextureSrgbMode aMode, DdsImage* anImage, std::string& anError)
     {
         if (someBytes.size() < 4 || std::memcmp(someBytes.data(), "DDS ", 4) != 0)
         {
@@ -222,36 +226,56 @@ namespace Vela
                 mipHeight = mipHeight > 1 ? mipHeight / 2 : 1;
             }
         }
-        if (someBytes.size() - dataOffset < offset)
+        if (aFileSize - dataOffset < offset)
         {
-            anError = "DDS pixel data is cut short (" + std::to_string(someBytes.size() - dataOffset) + " of " +
+            anError = "DDS pixel data is cut short (" + std::to_string(aFileSize - dataOffset) + " of " +
                       std::to_string(offset) + " bytes)";
             return false;
         }
+        if (!anImage)
+            return true;
 
         if (aMode == TextureSrgbMode::ForceSrgb)
             format = ToSrgb(format);
         else if (aMode == TextureSrgbMode::IgnoreSrgb)
             format = ToLinear(format);
 
-        anImage.myFormat = format;
-        anImage.myWidth = width;
-        anImage.myHeight = height;
-        anImage.myMipCount = mipCount;
-        anImage.myFaceCount = faceCount;
-        anImage.myIsCubeMap = isCube;
-        anImage.myPixels.assign(someBytes.begin() + dataOffset, someBytes.begin() + dataOffset + offset);
-        anImage.mySurfaces = std::move(surfaces);
+        anImage->myFormat = format;
+        anImage->myWidth = width;
+        anImage->myHeight = height;
+        anImage->myMipCount = mipCount;
+        anImage->myFaceCount = faceCount;
+        anImage->myIsCubeMap = isCube;
+        anImage->myPixels.assign(someBytes.begin() + dataOffset, someBytes.begin() + dataOffset + offset);
+        anImage->mySurfaces = std::move(surfaces);
         if (needsOpaqueAlpha)
         {
-            for (size_t i = 3; i < anImage.myPixels.size(); i += 4)
-                anImage.myPixels[i] = 0xFF;
+            for (size_t i = 3; i < anImage->myPixels.size(); i += 4)
+                anImage->myPixels[i] = 0xFF;
         }
         return true;
+    }
+    }
+
+    bool LoadDdsFromMemory(std::span<const uint8_t> someBytes, TextureSrgbMode aMode, DdsImage& anImage, std::string& anError)
+    {
+        return ReadDds(someBytes, someBytes.size(), aMode, &anImage, anError);
     }
 
     bool LoadDdsFromFile(const std::filesystem::path& aPath, TextureSrgbMode aMode, DdsImage& anImage, std::string& anError)
     {
+        // The headers first: a file that is no DDS, or smaller than its headers declare, costs only them.
+        std::error_code error;
+        const uint64_t fileSize = std::filesystem::is_regular_file(aPath, error) ? std::filesystem::file_size(aPath, error) : 0;
+        if (!error && fileSize > 0)
+        {
+            std::ifstream file(aPath, std::ios::binary);
+            uint8_t header[MAIN_HEADER_END + EXTENDED_HEADER_SIZE] = {};
+            file.read(reinterpret_cast<char*>(header), sizeof(header));
+            const std::span<const uint8_t> read(header, size_t(file.gcount()));
+            if (file.gcount() > 0 && !ReadDds(read, fileSize, aMode, nullptr, anError))
+                return false;
+        }
         std::string text;
         std::string reason;
         if (!Platform::ReadWholeFile(aPath, text, reason))

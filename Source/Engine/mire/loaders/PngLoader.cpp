@@ -31,8 +31,12 @@ namespace Vela
 
         void OnPngWarning(png_structp, png_const_charp) {}
 
+        // Deflate packs at most about 1032 bytes into one, so a file smaller than this share of its declared
+        // pixels cannot hold them: refused before their memory is taken.
+        constexpr uint64_t MAX_DEFLATE_RATIO = 1032;
+
         // Everything that may be interrupted by longjmp lives in plain storage owned by the caller.
-        bool Decode(FILE* aFile, ErrorState& anErrorState, RgbaImage& anImage, bool& aFileSaysSrgb)
+        bool Decode(FILE* aFile, uint64_t aFileSize, ErrorState& anErrorState, RgbaImage& anImage, bool& aFileSaysSrgb)
         {
             png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &anErrorState, OnPngError, OnPngWarning);
             if (!png)
@@ -58,6 +62,9 @@ namespace Vela
             const png_uint_32 height = png_get_image_height(png, info);
             const int colourType = png_get_color_type(png, info);
             const int bitDepth = png_get_bit_depth(png, info);
+            // Each row is stored with its filter byte.
+            if ((uint64_t(png_get_rowbytes(png, info)) + 1) * height / MAX_DEFLATE_RATIO > aFileSize)
+                png_error(png, "the declared size is more than the file can hold");
 
             int intent = 0;
             double gamma = 0.0;
@@ -119,7 +126,9 @@ namespace Vela
         ErrorState errorState;
         RgbaImage decoded;
         bool fileSaysSrgb = false;
-        if (!Decode(file.get(), errorState, decoded, fileSaysSrgb))
+        std::error_code sizeError;
+        const uint64_t fileSize = std::filesystem::file_size(aPath, sizeError);
+        if (!Decode(file.get(), sizeError ? 0 : fileSize, errorState, decoded, fileSaysSrgb))
         {
             anError = std::string("cannot decode the PNG: ") + (errorState.myMessage[0] ? errorState.myMessage : "unknown reason");
             return false;

@@ -51,7 +51,15 @@ namespace Vela
             printf("Targa file %s: size %u x %u is out of range\n", path.string().c_str(), unsigned(width), unsigned(height));
             return nullptr;
         }
-        // The optional image ID sits between the header and the pixels.
+        // The optional image ID sits between the header and the pixels; a file too short for the pixels its header
+        // declares is refused before their memory is taken.
+        std::error_code sizeError;
+        const uint64_t fileSize = std::filesystem::file_size(path, sizeError);
+        if (sizeError || fileSize < uint64_t(HEADER_SIZE) + idLength + uint64_t(width) * height * 4)
+        {
+            printf("Targa file %s is cut short: its pixels are missing\n", path.string().c_str());
+            return nullptr;
+        }
         fp.seekg(HEADER_SIZE + idLength, std::ios::beg);
 
         auto image = std::make_unique<TargaImage>();

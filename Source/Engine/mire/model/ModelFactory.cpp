@@ -1,6 +1,7 @@
 #include "mire/model/ModelFactory.h"
 
 #include "mire/core/Assert.h"
+#include "mire/model/FbxFileCheck.h"
 #include "mire/model/ModelImport.h"
 #include "mire/model/ModelPrimitives.h"
 #include "mire/settings/Settings.h"
@@ -124,6 +125,11 @@ namespace Vela
         }
 
         VelaFBX::ImportedModel imported;
+        if (std::string reason; !CheckFbxHeader(resolved, reason))
+        {
+            printf("[ModelFactory] Could not load model %s: %s\n", resolved.c_str(), reason.c_str());
+            return {};
+        }
         try
         {
             if (!VelaFBX::LoadModel(resolved, imported, false, true))
@@ -274,6 +280,11 @@ namespace Vela
         }
 
         VelaFBX::ImportedAnimation imported;
+        if (std::string reason; !CheckFbxHeader(aResolvedPath, reason))
+        {
+            printf("[ModelFactory] Could not load animation %s: %s\n", aResolvedPath.c_str(), reason.c_str());
+            return {};
+        }
         try
         {
             if (!VelaFBX::LoadAnimation(aResolvedPath, imported))

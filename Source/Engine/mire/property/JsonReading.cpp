@@ -1,10 +1,46 @@
 #include "mire/property/JsonReading.h"
 
+#include <cmath>
 #include <limits>
 #include <string>
 
 namespace Vela::JsonReading
 {
+    namespace
+    {
+        // A refused value is shown at most this long.
+        constexpr size_t MAX_SHOWN_VALUE = 40;
+
+        std::string Shown(const nlohmann::json& aValue)
+        {
+            std::string text = aValue.is_null() ? std::string("missing") : aValue.dump();
+            return text.size() > MAX_SHOWN_VALUE ? text.substr(0, MAX_SHOWN_VALUE) + "..." : text;
+        }
+    }
+
+    ValueError::ValueError(const std::string& aRule, const nlohmann::json& aValue)
+        : std::runtime_error(aRule + ", not " + Shown(aValue))
+    {
+    }
+
+    std::string PlainReason(const nlohmann::json::exception& anError)
+    {
+        const std::string text = anError.what();
+        const size_t end = text.find("] ");
+        return end == std::string::npos ? text : text.substr(end + 2);
+    }
+
+    float ReadBoundedFloat(const nlohmann::json& aJson, double aLimit)
+    {
+        // Compared as double: a float conversion turns 1e308 into infinity.
+        const double value = aJson.is_number() ? aJson.get<double>() : std::nan("");
+        if (!(std::fabs(value) <= aLimit))
+        {
+            throw ValueError("must be a number from " + std::to_string(static_cast<int64_t>(-aLimit)) + " to " + std::to_string(static_cast<int64_t>(aLimit)), aJson);
+        }
+        return static_cast<float>(value);
+    }
+
     const nlohmann::json& Element(const nlohmann::json& aArray, size_t aIndex)
     {
         if (!aArray.is_array())
@@ -51,6 +87,10 @@ namespace Vela::JsonReading
     {
         constexpr int64_t lowest = std::numeric_limits<int32_t>::min();
         constexpr int64_t highest = std::numeric_limits<int32_t>::max();
+        if (!aJson.is_number())
+        {
+            throw ValueError("must be a whole number", aJson);
+        }
         bool fits = true;
         if (aJson.is_number_unsigned())
         {

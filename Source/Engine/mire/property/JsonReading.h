@@ -1,11 +1,55 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
+#include <string>
 #include <nlohmann/json.hpp>
 #include <string_view>
 
 namespace Vela::JsonReading
 {
+    // The largest magnitude of a number a level object or a definition may give: positions and sizes in
+    // level units (levels span a few thousand), times, speeds and angles all lie well within it.
+    constexpr double MAX_PROPERTY_NUMBER = 1e6;
+
+    // A value of the right JSON shape that the game cannot use, said in the game's words ("must be ...").
+    class ValueError : public std::runtime_error
+    {
+    public:
+        ValueError(const std::string& aRule, const nlohmann::json& aValue);
+    };
+
+    // The library's reason for anError without its bracketed error number.
+    std::string PlainReason(const nlohmann::json::exception& anError);
+
+    // A value of one named field that cannot be used: "\"<field>\" <reason>".
+    class FieldError : public std::runtime_error
+    {
+    public:
+        FieldError(const std::string& aField, const std::string& aReason) : std::runtime_error("\"" + aField + "\" " + aReason) {}
+    };
+
+    // Runs aRead; a ValueError or a JSON library error it raises comes out as a FieldError naming aField.
+    template <typename Read>
+    void ReadField(const std::string& aField, Read&& aRead)
+    {
+        try
+        {
+            aRead();
+        }
+        catch (const ValueError& anError)
+        {
+            throw FieldError(aField, anError.what());
+        }
+        catch (const nlohmann::json::exception& anError)
+        {
+            throw FieldError(aField, "is refused: " + PlainReason(anError));
+        }
+    }
+
+    // A number (true and false are no numbers) within -aLimit to aLimit; else ValueError.
+    float ReadBoundedFloat(const nlohmann::json& aJson, double aLimit = MAX_PROPERTY_NUMBER);
+
     // Element aIndex of an array. A non-array raises the library's type_error 305 (as its operator[]
     // does); an array that is too short raises out_of_range 401 instead of reading past its end.
     const nlohmann::json& Element(const nlohmann::json& aArray, size_t aIndex);
@@ -25,6 +69,6 @@ namespace Vela::JsonReading
     void RequireArray(const nlohmann::json& aJson);
 
     // A number that fits a 32-bit signed integer (a fraction is dropped, as the library's own conversion does). A
-    // number outside that range raises out_of_range 406; a value that is not a number raises the library's type error.
+    // number outside that range raises out_of_range 406; true, false and other non-numbers raise ValueError.
     int32_t ReadInt32(const nlohmann::json& aJson);
 }

@@ -28,7 +28,7 @@ namespace Vela
         using JsonReading::Element;
         using JsonReading::Member;
 
-        float ReadFloat(const nlohmann::json& aJson) { return aJson.get<float>(); }
+        float ReadFloat(const nlohmann::json& aJson) { return JsonReading::ReadBoundedFloat(aJson); }
 
         Vector2<float> ReadVector2(const nlohmann::json& aJson)
         {
@@ -102,6 +102,11 @@ namespace Vela
             aOut.isActive = Element(aJson, 3).get<bool>();
             aOut.position.x = ReadFloat(Element(aJson, 4));
             aOut.position.y = ReadFloat(Element(aJson, 5));
+        }
+        else
+        {
+            // Anything else would leave a collider of no size where the file meant one.
+            throw JsonReading::ValueError("must be an object with \"offsetSize\" and \"position\"", aJson);
         }
     }
 

@@ -41,6 +41,8 @@ namespace Vela
         std::vector<ScenePropertyEntry> properties;
         std::string name = "Scene Object";
         StringId path;
+        // The file it was read from, for messages; empty for an object made in code.
+        std::string file;
 
         // With a scene, also moves this object's use count from its old path to the new one.
         void SetPath(Scene* aScene, StringId aPath);

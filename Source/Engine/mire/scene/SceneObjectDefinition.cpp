@@ -25,29 +25,39 @@ namespace Vela
         void ReadDefinition(const nlohmann::json& aDocument, SceneObjectDefinition& aOut, const char* aSourceName)
         {
             using JsonReading::MemberOrNull;
+            using JsonReading::ReadField;
 
-            aOut.parent = Intern(MemberOrNull(aDocument, "parent-object-definition"));
+            ReadField("parent-object-definition", [&] { aOut.parent = Intern(MemberOrNull(aDocument, "parent-object-definition")); });
             const auto properties = aDocument.find("properties");
             if (properties == aDocument.end())
             {
                 return;
             }
+            ReadField("properties", [&] { JsonReading::RequireArray(*properties); });
             for (const nlohmann::json& element : *properties)
             {
-                JsonReading::RequireObjectForValue(element);
-                const StringId name = Intern(MemberOrNull(element, "name"));
-                const StringId group = Intern(element.value("group", nlohmann::json("")));
-                const StringId description = Intern(element.value("description", nlohmann::json("")));
+                StringId name;
+                StringId group;
+                StringId description;
+                StringId typeName;
                 uint8_t flags = 0;
-                if (MemberOrNull(element, "is-dynamic").get<bool>())
-                {
-                    flags |= IsDynamic;
-                }
-                if (MemberOrNull(element, "is-per-instance").get<bool>())
-                {
-                    flags |= IsPerInstance;
-                }
-                const StringId typeName = Intern(MemberOrNull(element, "type"));
+                ReadField("properties", [&] {
+                    JsonReading::RequireObjectForValue(element);
+                    name = Intern(MemberOrNull(element, "name"));
+                });
+                ReadField(name.GetString(), [&] {
+                    group = Intern(element.value("group", nlohmann::json("")));
+                    description = Intern(element.value("description", nlohmann::json("")));
+                    if (MemberOrNull(element, "is-dynamic").get<bool>())
+                    {
+                        flags |= IsDynamic;
+                    }
+                    if (MemberOrNull(element, "is-per-instance").get<bool>())
+                    {
+                        flags |= IsPerInstance;
+                    }
+                    typeName = Intern(MemberOrNull(element, "type"));
+                });
                 const PropertyTypeBase* type = PropertyTypeBase::FindType(typeName);
                 if (!type)
                 {
@@ -62,7 +72,7 @@ namespace Vela
                 entry.description = description;
                 try
                 {
-                    entry.value = Property(type, MemberOrNull(element, "value"));
+                    ReadField(name.GetString(), [&] { entry.value = Property(type, MemberOrNull(element, "value")); });
                 }
                 catch (...)
                 {
@@ -92,10 +102,13 @@ namespace Vela
             const nlohmann::json document = ParseJsonDocument(text, fileName);
             ReadDefinition(document, aOut, fileName.c_str());
         }
+        catch (const JsonReading::FieldError& anError)
+        {
+            throw std::runtime_error("Object definition file " + fileName + " is refused: " + anError.what());
+        }
         catch (const nlohmann::json::exception& anError)
         {
-            printf("Error in object definition file %s: %s\n", fileName.c_str(), anError.what());
-            throw;
+            throw std::runtime_error("Object definition file " + fileName + " is refused: " + JsonReading::PlainReason(anError));
         }
     }
 

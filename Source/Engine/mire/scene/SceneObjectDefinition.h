@@ -45,8 +45,9 @@ namespace Vela
         static void MergeOverrides(const SceneObject& anObject, const SceneObjectDefinitionManager& aManager, std::vector<DefinitionPropertyEntry>& aOut);
     };
 
-    // Fills aOut from "<game asset root>/<aRelativePath>". Malformed content raises the JSON library's
-    // error (after a line naming the file). A property of an unregistered type is skipped with a line.
+    // Fills aOut from "<game asset root>/<aRelativePath>". Malformed content, or a value of the wrong type
+    // or out of range, raises an error naming the file and the field. A property of an unregistered type
+    // is skipped with a line.
     void LoadObjectDefinition(SceneObjectDefinition& aOut, const char* aRelativePath);
 
     class SceneObjectDefinitionManager

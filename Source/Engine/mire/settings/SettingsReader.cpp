@@ -12,6 +12,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 namespace Vela
 {
@@ -49,6 +50,31 @@ namespace Vela
             }
         };
 
+        // The text of a value that must be a string; anything else is refused naming the field.
+        std::string ReadText(const Json& aValue, const std::string& aField)
+        {
+            if (!aValue.is_string())
+            {
+                throw InvalidSetting(aField, "must be text", aValue);
+            }
+            return aValue.get<std::string>();
+        }
+
+        // The entries of a value given as one name or a list of names.
+        std::vector<std::string> ReadNames(const Json& aValue, const std::string& aField)
+        {
+            if (!aValue.is_array())
+            {
+                return { ReadText(aValue, aField) };
+            }
+            std::vector<std::string> names;
+            for (size_t index = 0; index < aValue.size(); ++index)
+            {
+                names.push_back(ReadText(aValue[index], aField + "[" + std::to_string(index) + "]"));
+            }
+            return names;
+        }
+
         uint32_t ReadSizeValue(const Json& aValue, const std::string& aField)
         {
             // A boolean, a fraction, a negative or a huge number would otherwise be converted silently.
@@ -72,7 +98,7 @@ namespace Vela
         }
 
         // A name scan stops at "All" or "None"; unknown names are skipped.
-        uint32_t ReadDebugFeatures(Json& aValue)
+        uint32_t ReadDebugFeatures(const Json& aValue)
         {
             static const std::pair<const char*, uint32_t> NAMES[] = {
                 { "Fps", DebugFeature::Fps }, { "Mem", DebugFeature::Mem }, { "Drawcalls", DebugFeature::Drawcalls },
@@ -81,11 +107,9 @@ namespace Vela
                 { "MemoryTrackingStackTraces", DebugFeature::MemoryTrackingStackTraces },
                 { "MemoryTrackingAllAllocations", DebugFeature::MemoryTrackingAllAllocations },
             };
-            Json names = aValue.is_array() ? aValue : Json::array({ aValue });
             uint32_t bits = 0;
-            for (auto& entry : names)
+            for (const std::string& name : ReadNames(aValue, "debug_features"))
             {
-                const std::string name = entry.get<std::string>();
                 if (name == "All")
                 {
                     return ALL_DEBUG_FEATURES;
@@ -105,16 +129,14 @@ namespace Vela
             return bits;
         }
 
-        void ReadMultiSampling(Json& aValue, MultiSampling& aInOut)
+        void ReadMultiSampling(const Json& aValue, MultiSampling& aInOut)
         {
             static const std::pair<const char*, MultiSampling> NAMES[] = {
                 { "Off", MultiSampling::Off }, { "Low", MultiSampling::Low },
                 { "Medium", MultiSampling::Medium }, { "High", MultiSampling::High },
             };
-            Json names = aValue.is_array() ? aValue : Json::array({ aValue });
-            for (auto& entry : names)
+            for (const std::string& name : ReadNames(aValue, "multisampling"))
             {
-                const std::string name = entry.get<std::string>();
                 for (const auto& [known, value] : NAMES)
                 {
                     if (name == known)
@@ -123,6 +145,14 @@ namespace Vela
                     }
                 }
             }
+        }
+
+        // The library's reason without its bracketed error number.
+        std::string PlainJsonReason(const Json::exception& anError)
+        {
+            const std::string text = anError.what();
+            const size_t end = text.find("] ");
+            return end == std::string::npos ? text : text.substr(end + 2);
         }
 
         void ReadSize(const Json& aSize, const std::string& aField, uint32_t& aWidth, uint32_t& aHeight)
@@ -135,18 +165,23 @@ namespace Vela
             aHeight = ReadSizeValue(aSize.value("h", Json()), aField + ".h");
         }
 
-        void ReadWindowSettings(Json& aWindow, EngineConfiguration& aConfiguration)
+        void ReadWindowSettings(const Json& aRoot, EngineConfiguration& aConfiguration)
         {
-            // Missing "window_settings" or "title" reads null here and raises the library's type error.
-            const std::string title = aWindow["title"].get<std::string>();
+            static const Json NONE;
+            const Json& window = aRoot.is_object() && aRoot.contains("window_settings") ? aRoot["window_settings"] : NONE;
+            if (!window.is_object())
+            {
+                throw InvalidSetting("window_settings", "must be an object with a \"title\"", window);
+            }
+            const std::string title = ReadText(window.value("title", Json()), "title");
             if (!title.empty())
             {
                 aConfiguration.myTitle = Platform::Utf8ToWide(title);
             }
 
-            if (aWindow.contains("clear_color"))
+            if (window.contains("clear_color"))
             {
-                const Json& color = aWindow["clear_color"];
+                const Json& color = window["clear_color"];
                 if (!color.is_object())
                 {
                     throw InvalidSetting("clear_color", "must be an object with \"r\", \"g\", \"b\" and \"a\"", color);
@@ -157,15 +192,15 @@ namespace Vela
                 aConfiguration.myClearColor.r = ReadColorComponent(color.value("r", Json()), "clear_color.r");
             }
 
-            const bool hasWindowSize = aWindow.contains("window_size");
-            const bool hasRenderSize = aWindow.contains("render_size");
+            const bool hasWindowSize = window.contains("window_size");
+            const bool hasRenderSize = window.contains("render_size");
             if (hasWindowSize)
             {
-                ReadSize(aWindow["window_size"], "window_size", aConfiguration.myWindowWidth, aConfiguration.myWindowHeight);
+                ReadSize(window["window_size"], "window_size", aConfiguration.myWindowWidth, aConfiguration.myWindowHeight);
             }
             if (hasRenderSize)
             {
-                ReadSize(aWindow["render_size"], "render_size", aConfiguration.myRenderWidth, aConfiguration.myRenderHeight);
+                ReadSize(window["render_size"], "render_size", aConfiguration.myRenderWidth, aConfiguration.myRenderHeight);
             }
             if (hasWindowSize && !hasRenderSize)
             {
@@ -186,9 +221,9 @@ namespace Vela
             };
             for (const auto& [key, flag] : flags)
             {
-                if (aWindow.contains(key))
+                if (window.contains(key))
                 {
-                    const Json& value = aWindow[key];
+                    const Json& value = window[key];
                     if (!value.is_boolean())
                     {
                         throw InvalidSetting(key, "must be true or false", value);
@@ -197,11 +232,11 @@ namespace Vela
                 }
             }
 
-            aConfiguration.myDebugFeatures = aWindow.contains("debug_features") ? ReadDebugFeatures(aWindow["debug_features"]) : 0;
+            aConfiguration.myDebugFeatures = window.contains("debug_features") ? ReadDebugFeatures(window["debug_features"]) : 0;
 
-            if (aWindow.contains("multisampling"))
+            if (window.contains("multisampling"))
             {
-                ReadMultiSampling(aWindow["multisampling"], aConfiguration.myMultiSampling);
+                ReadMultiSampling(window["multisampling"], aConfiguration.myMultiSampling);
             }
         }
     }
@@ -238,28 +273,36 @@ namespace Vela
         state.loadFailure.clear();
 
         // Everything is read into copies first: a file refused halfway changes nothing.
-        Json root = ParseJsonDocument(text, path.string());
         std::filesystem::path engineRoot = state.engineAssetRoot;
         std::filesystem::path gameRoot = state.gameAssetRoot;
         std::filesystem::path cookedRoot = state.cookedAssetRoot;
-        if (root.is_object() && root.contains("assets_path"))
-        {
-            Json& paths = root["assets_path"];
-            engineRoot = (state.executableDirectory / paths["engine"].get<std::string>()).lexically_normal();
-            gameRoot = (state.executableDirectory / paths["game"].get<std::string>()).lexically_normal();
-            if (paths.contains("cooked"))
-            {
-                cookedRoot = (state.executableDirectory / paths["cooked"].get<std::string>()).lexically_normal();
-            }
-        }
         EngineConfiguration configuration = state.configuration;
         try
         {
-            ReadWindowSettings(root["window_settings"], configuration);
+            const Json root = ParseJsonDocument(text, path.string());
+            if (root.is_object() && root.contains("assets_path"))
+            {
+                const Json& paths = root["assets_path"];
+                if (!paths.is_object())
+                {
+                    throw InvalidSetting("assets_path", "must be an object with \"engine\" and \"game\"", paths);
+                }
+                engineRoot = (state.executableDirectory / ReadText(paths.value("engine", Json()), "assets_path.engine")).lexically_normal();
+                gameRoot = (state.executableDirectory / ReadText(paths.value("game", Json()), "assets_path.game")).lexically_normal();
+                if (paths.contains("cooked"))
+                {
+                    cookedRoot = (state.executableDirectory / ReadText(paths["cooked"], "assets_path.cooked")).lexically_normal();
+                }
+            }
+            ReadWindowSettings(root, configuration);
         }
         catch (const InvalidSetting& anError)
         {
             throw std::runtime_error("The settings file " + path.string() + " is refused: " + anError.what());
+        }
+        catch (const Json::parse_error& anError)
+        {
+            throw std::runtime_error("The settings file " + path.string() + " is refused: it is not valid JSON (" + PlainJsonReason(anError) + ")");
         }
         state.configuration = std::move(configuration);
         state.engineAssetRoot = std::move(engineRoot);

@@ -241,6 +241,10 @@ namespace Vela
         // A failed reload (a file caught mid-save) keeps the object callers hold and its old content.
         if (Texture* existing = FindLocked(key))
             return existing;
+        // Said once, as the placeholder is made: later requests get it from the cache. Probes for optional
+        // textures go through LoadTexture and say nothing.
+        if (aPath && *aPath && Settings::ResolveAssetPath(aPath).empty())
+            printf("Texture not found (a placeholder is drawn): %s\n", aPath);
         auto placeholder = std::make_unique<Texture>();
         placeholder->myName = aPath ? aPath : "";
         placeholder->myPath = placeholder->myName;

@@ -15,7 +15,9 @@ extern "C"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 
@@ -27,6 +29,26 @@ namespace Vela
         constexpr double MIN_FRAME_RATE = 0.000025;
         // The scaler's vector code writes whole aligned runs of pixels; unaligned rows lose their tail.
         constexpr int RGBA_ALIGNMENT = 64;
+
+        // An ".mp4" file starts with its "ftyp" box, whose size lies within the file. Anything else is refused
+        // from its first bytes, before the demuxer probes (and may read far into) a large file of garbage.
+        bool HasPlausibleMp4Header(const char* aPath)
+        {
+            std::string extension = std::filesystem::path(aPath).extension().string();
+            std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            if (extension != ".mp4")
+                return true;
+            std::error_code error;
+            const uint64_t fileSize = std::filesystem::file_size(aPath, error);
+            std::ifstream file(aPath, std::ios::binary);
+            unsigned char header[8] = {};
+            if (error || !file.read(reinterpret_cast<char*>(header), sizeof(header)))
+                return false;
+            const uint64_t boxSize = (uint64_t(header[0]) << 24) | (uint64_t(header[1]) << 16) | (uint64_t(header[2]) << 8) | uint64_t(header[3]);
+            // A size of 1 is given in 64 bits further on; 0 runs to the end of the file.
+            const bool sizeFits = boxSize == 0 || boxSize == 1 || (boxSize >= sizeof(header) && boxSize <= fileSize);
+            return sizeFits && std::memcmp(header + 4, "ftyp", 4) == 0;
+        }
     }
 
     VideoStream::VideoStream() = default;
@@ -69,6 +91,8 @@ namespace Vela
         std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
         if (!aPath || !std::ifstream(aPath, std::ios::binary))
             return OPEN_CANNOT_READ;
+        if (!HasPlausibleMp4Header(aPath))
+            return OPEN_CANNOT_DECODE;
         Close();
         myPath = aPath;
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <unordered_set>
 
 namespace VelaFBX
 {
@@ -29,13 +30,15 @@ namespace VelaFBX
             return name;
         }
 
-        // Tangent frames for every mesh; a mesh without UVs cannot be drawn by the engine at all.
+        // Tangent frames for every mesh; a mesh without UVs cannot be drawn by the engine at all. A mesh
+        // several nodes share (instances) is prepared once: made again, its frames would come out the same.
         void PrepareTangents(const std::vector<Node*>& someMeshNodes, bool aForceTangents, const Importer& aImporter)
         {
+            std::unordered_set<const Mesh*> prepared(someMeshNodes.size());
             for (Node* node : someMeshNodes)
             {
                 Mesh* mesh = node->GetMesh();
-                if (!mesh)
+                if (!mesh || !prepared.insert(mesh).second)
                     continue;
                 if (mesh->GetUVLayerCount() == 0)
                     ThrowImportError("Cannot load FBX file! No UV layers are present in the file.");

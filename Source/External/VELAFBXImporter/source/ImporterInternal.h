@@ -41,15 +41,16 @@ namespace VelaFBX
     uint32_t FindMeshNodes(Vela::Fbx::Node* aNode, std::vector<Vela::Fbx::Node*>& someNodes);
     int32_t FindLodGroupNodes(Vela::Fbx::Node* aNode, std::vector<Vela::Fbx::Node*>& someNodes);
 
-    bool ExtractMesh(const Vela::Fbx::Scene* aScene, const Vela::Fbx::Node* aNode, Skeleton& aSkeleton,
-                     std::vector<ImportedMesh>& someOut, bool aDeduplicate, MeshScratch& aScratch);
+    // aLastUse: nothing reads the node's mesh after this, so its values may be freed on the way.
+    bool ExtractMesh(const Vela::Fbx::Scene* aScene, Vela::Fbx::Node* aNode, Skeleton& aSkeleton,
+                     std::vector<ImportedMesh>& someOut, bool aDeduplicate, MeshScratch& aScratch, bool aLastUse);
     // Extracts mesh nodes' parts, once for geometry that several nodes share (keyed by the geometry
     // and the node's material list); every node still gets its own copy of the parts, under its name.
     class SharedMeshParts
     {
     public:
         SharedMeshParts(const std::vector<Vela::Fbx::Node*>& someMeshNodes, MeshScratch& aScratch);
-        void Extract(const Vela::Fbx::Scene* aScene, const Vela::Fbx::Node* aNode, Skeleton& aSkeleton,
+        void Extract(const Vela::Fbx::Scene* aScene, Vela::Fbx::Node* aNode, Skeleton& aSkeleton,
                      std::vector<ImportedMesh>& someOut, bool aDeduplicate);
 
     private:
@@ -86,21 +87,21 @@ namespace VelaFBX
 
         // Empties the table, sized for about aExpected distinct hashes (it grows when there are more).
         void Reset(size_t aExpected);
-        // The index of the first vertex added with aHash; a hash not met before takes the next index.
-        uint32_t Add(uint64_t aHash);
-        // Add for each of aCount hashes in order, into someIndices; someFirsts gets the number of each hash
-        // that took a new index.
+        // For each of aCount hashes in order, into someIndices: the index of the first earlier hash equal to it,
+        // or the next index when it is new; someFirsts gets the number of each hash that took a new index.
         void AddAll(const uint64_t* someHashes, size_t aCount, uint32_t* someIndices, std::vector<uint32_t>& someFirsts);
         size_t HeldBytes() const { return mySlots.capacity() * sizeof(Slot); }
 
     private:
         static constexpr uint32_t EMPTY = UINT32_MAX;
+        // The hashes themselves stay in the caller's array: a slot holds the number of the first hash
+        // that took it and that hash's upper half, which settles nearly every mismatch without a look-up.
         struct Slot
         {
-            uint64_t hash = 0;
-            uint32_t index = EMPTY;
+            uint32_t tag = 0;
+            uint32_t first = EMPTY;
         };
-        void Rebuild(size_t aCapacity);  // power of two
+        void Rebuild(size_t aCapacity, const uint64_t* someHashes);  // power of two
 
         // Open addressing with linear probing, at most half full.
         std::vector<Slot> mySlots;
@@ -122,14 +123,12 @@ namespace VelaFBX
             int corner;
             int polygon;
         };
-        // By control point: the sources and candidate of its latest corner in the part stamped partStamp.
-        struct LatestCorner
-        {
-            CornerSources sources;
-            uint32_t candidate = 0;
-            uint32_t partStamp = 0;
-        };
-        std::vector<LatestCorner> latestCorners;
+        // By control point, latestStride values each: the part stamp, then the candidate and the sources
+        // (as many as the mesh has mapping layers) of its latest corner in the part stamped partStamp.
+        // Sized to the mesh's layers, not to the most there can be: most meshes map three or four.
+        static constexpr size_t LATEST_STAMP = 0, LATEST_CANDIDATE = 1, LATEST_SOURCES = 2;
+        std::vector<uint32_t> latestCorners;
+        size_t latestStride = 0;
         uint32_t partStamp = 0;
         std::vector<Candidate> candidates;
         std::vector<uint64_t> candidateHashes;

@@ -139,48 +139,81 @@ namespace VelaFBX
 
         constexpr size_t UV_SLOT = 0, NORMAL_SLOT = 4, TANGENT_SLOT = 5, BINORMAL_SLOT = 6, COLOR_SLOT = 7;
 
-        void StoreDirection(const std::vector<Vector4>& someValues, int aIndex, float aOut[3])
+        // Layer values as the vertex stores them, narrowed once per value rather than once per corner.
+        using Floats2 = std::array<float, 2>;
+        using Floats3 = std::array<float, 3>;
+        using Floats4 = std::array<float, 4>;
+
+        std::vector<Floats4> NarrowPoints(const std::vector<Vector4>& someValues)
         {
-            if (aIndex < 0)
-                return;
-            const Vector4& value = someValues[static_cast<size_t>(aIndex)];
-            aOut[0] = static_cast<float>(value.x);
-            aOut[1] = static_cast<float>(value.y);
-            aOut[2] = static_cast<float>(value.z);
+            std::vector<Floats4> out(someValues.size());
+            for (size_t i = 0; i < out.size(); ++i)
+                out[i] = {static_cast<float>(someValues[i].x), static_cast<float>(someValues[i].y), static_cast<float>(someValues[i].z),
+                          static_cast<float>(someValues[i].w)};
+            return out;
         }
 
-        void StorePosition(const Vector4& aPoint, float aOut[4])
+        std::vector<Floats3> NarrowDirections(const std::vector<Vector4>& someValues)
         {
-            aOut[0] = static_cast<float>(aPoint.x);
-            aOut[1] = static_cast<float>(aPoint.y);
-            aOut[2] = static_cast<float>(aPoint.z);
-            aOut[3] = static_cast<float>(aPoint.w);
+            std::vector<Floats3> out(someValues.size());
+            for (size_t i = 0; i < out.size(); ++i)
+                out[i] = {static_cast<float>(someValues[i].x), static_cast<float>(someValues[i].y), static_cast<float>(someValues[i].z)};
+            return out;
+        }
+
+        // V flipped, in double as the file gives it, then narrowed.
+        std::vector<Floats2> NarrowUvs(const std::vector<Vector2>& someValues)
+        {
+            std::vector<Floats2> out(someValues.size());
+            for (size_t i = 0; i < out.size(); ++i)
+                out[i] = {static_cast<float>(someValues[i].x), static_cast<float>(1.0 - someValues[i].y)};
+            return out;
+        }
+
+        Floats4 NarrowColor(const Color& aColor)
+        {
+            return {static_cast<float>(aColor.r), static_cast<float>(aColor.g), static_cast<float>(aColor.b), static_cast<float>(aColor.a)};
+        }
+
+        std::vector<Floats4> NarrowColors(const std::vector<Color>& someValues)
+        {
+            std::vector<Floats4> out(someValues.size());
+            for (size_t i = 0; i < out.size(); ++i)
+                out[i] = NarrowColor(someValues[i]);
+            return out;
+        }
+
+        void StoreDirection(const std::vector<Floats3>& someValues, int aIndex, float aOut[3])
+        {
+            if (aIndex >= 0)
+                std::memcpy(aOut, someValues[static_cast<size_t>(aIndex)].data(), sizeof(Floats3));
         }
 
         // A mesh's layers as its corners read them, and the vertex a corner makes. Corners of one control
-        // point with equal sources make equal vertices.
+        // point with equal sources make equal vertices. The values are the reader's own narrowed copies, so
+        // the mesh's may be freed once it is made; the index arrays stay the mesh's.
         class CornerReader
         {
         public:
             CornerReader(const Mesh& aMesh, const InfluenceTable& someInfluences)
-                : myControlPoints(aMesh.GetControlPoints()), myInfluences(someInfluences)
+                : myPoints(NarrowPoints(aMesh.GetControlPoints())), myInfluences(someInfluences)
             {
                 myUvSetCount = std::min(aMesh.GetElementUVCount(), 4);
                 myColorSetCount = std::min(aMesh.GetElementVertexColorCount(), 4);
                 for (int set = 0; set < myUvSetCount; ++set)
                 {
                     const LayerElementUV* uvs = aMesh.GetElementUV(set);
-                    myUvs[set] = &uvs->GetDirectArray();
-                    AddLayer(UV_SLOT + static_cast<size_t>(set), uvs, uvs->GetDirectArray().size(), false);
+                    if (AddLayer(UV_SLOT + static_cast<size_t>(set), uvs, uvs->GetDirectArray().size(), false))
+                        myUvs[set] = NarrowUvs(uvs->GetDirectArray());
                 }
-                myNormals = AddDirections(NORMAL_SLOT, aMesh.GetElementNormal(0));
-                myTangents = AddDirections(TANGENT_SLOT, aMesh.GetElementTangent(0));
-                myBinormals = AddDirections(BINORMAL_SLOT, aMesh.GetElementBinormal(0));
+                myHasNormals = AddDirections(NORMAL_SLOT, aMesh.GetElementNormal(0), myNormals);
+                myHasTangents = AddDirections(TANGENT_SLOT, aMesh.GetElementTangent(0), myTangents);
+                myHasBinormals = AddDirections(BINORMAL_SLOT, aMesh.GetElementBinormal(0), myBinormals);
                 for (int set = 0; set < myColorSetCount; ++set)
                     if (const LayerElementVertexColor* colors = aMesh.GetElementVertexColor(set))
                     {
-                        myColors[set] = &colors->GetDirectArray();
-                        AddLayer(COLOR_SLOT + static_cast<size_t>(set), colors, colors->GetDirectArray().size(), true);
+                        if (AddLayer(COLOR_SLOT + static_cast<size_t>(set), colors, colors->GetDirectArray().size(), true))
+                            myColors[set] = NarrowColors(colors->GetDirectArray());
                     }
             }
 
@@ -194,11 +227,11 @@ namespace VelaFBX
                 auto range = [](size_t aFirst, size_t aCount) { return ((uint64_t{1} << aCount) - 1) << aFirst; };
                 uint64_t zero = range(COLORS + 4 * static_cast<size_t>(myColorSetCount), 4 * (4 - static_cast<size_t>(myColorSetCount))) |
                                 range(UVS + 2 * static_cast<size_t>(myUvSetCount), 2 * (4 - static_cast<size_t>(myUvSetCount)));
-                if (!myNormals)
+                if (!myHasNormals)
                     zero |= range(NORMAL, 3);
-                if (!myTangents)
+                if (!myHasTangents)
                     zero |= range(TANGENT, 3);
-                if (!myBinormals)
+                if (!myHasBinormals)
                     zero |= range(BINORMAL, 3);
                 if (myInfluences.empty())
                     zero |= range(BONES, 8);
@@ -241,7 +274,7 @@ namespace VelaFBX
             }
 
             // Only the position, for the running box.
-            void Position(int aControlPoint, float aOut[4]) const { StorePosition(myControlPoints[static_cast<size_t>(aControlPoint)], aOut); }
+            void Position(int aControlPoint, float aOut[4]) const { std::memcpy(aOut, myPoints[static_cast<size_t>(aControlPoint)].data(), sizeof(Floats4)); }
 
             void BuildVertex(int aControlPoint, const CornerSources& someSources, Vertex& aOut) const
             {
@@ -249,24 +282,18 @@ namespace VelaFBX
                 for (int set = 0; set < myUvSetCount; ++set)
                     if (const int index = At(someSources, UV_SLOT + static_cast<size_t>(set)); index >= 0)
                     {
-                        const Vector2& uv = (*myUvs[set])[static_cast<size_t>(index)];
-                        aOut.uvs[set][0] = static_cast<float>(uv.x);
-                        aOut.uvs[set][1] = static_cast<float>(1.0 - uv.y);
+                        std::memcpy(aOut.uvs[set], myUvs[set][static_cast<size_t>(index)].data(), sizeof(Floats2));
                     }
-                if (myNormals)
-                    StoreDirection(*myNormals, At(someSources, NORMAL_SLOT), aOut.normal);
-                if (myTangents)
-                    StoreDirection(*myTangents, At(someSources, TANGENT_SLOT), aOut.tangent);
-                if (myBinormals)
-                    StoreDirection(*myBinormals, At(someSources, BINORMAL_SLOT), aOut.binormal);
+                if (myHasNormals)
+                    StoreDirection(myNormals, At(someSources, NORMAL_SLOT), aOut.normal);
+                if (myHasTangents)
+                    StoreDirection(myTangents, At(someSources, TANGENT_SLOT), aOut.tangent);
+                if (myHasBinormals)
+                    StoreDirection(myBinormals, At(someSources, BINORMAL_SLOT), aOut.binormal);
                 for (int set = 0; set < myColorSetCount; ++set)
                 {
                     const int index = At(someSources, COLOR_SLOT + static_cast<size_t>(set));
-                    const Color color = index >= 0 ? (*myColors[set])[static_cast<size_t>(index)] : Color();
-                    aOut.colors[set][0] = static_cast<float>(color.r);
-                    aOut.colors[set][1] = static_cast<float>(color.g);
-                    aOut.colors[set][2] = static_cast<float>(color.b);
-                    aOut.colors[set][3] = static_cast<float>(color.a);
+                    std::memcpy(aOut.colors[set], (index >= 0 ? myColors[set][static_cast<size_t>(index)] : myNoColor).data(), sizeof(Floats4));
                 }
                 // Weights as stored; no renormalisation.
                 if (static_cast<size_t>(aControlPoint) < myInfluences.size())
@@ -281,32 +308,40 @@ namespace VelaFBX
             }
 
         private:
-            void AddLayer(size_t aSlot, const LayerElement* aElement, size_t aDirectCount, bool aVertexOnly)
+            // True when the layer maps anything (only then are its values read).
+            bool AddLayer(size_t aSlot, const LayerElement* aElement, size_t aDirectCount, bool aVertexOnly)
             {
-                if (CornerLayer::Resolve(aElement, aDirectCount, aVertexOnly, myLayers[myLayerCount]))
-                    myPositions[aSlot] = static_cast<int>(myLayerCount++);
+                if (!CornerLayer::Resolve(aElement, aDirectCount, aVertexOnly, myLayers[myLayerCount]))
+                    return false;
+                myPositions[aSlot] = static_cast<int>(myLayerCount++);
+                return true;
             }
 
             // Where a value slot's index is among a corner's sources.
             int At(const CornerSources& someSources, size_t aSlot) const { return myPositions[aSlot] < 0 ? -1 : someSources[static_cast<size_t>(myPositions[aSlot])]; }
 
-            const std::vector<Vector4>* AddDirections(size_t aSlot, const LayerElementOf<Vector4>* aElement)
+            bool AddDirections(size_t aSlot, const LayerElementOf<Vector4>* aElement, std::vector<Floats3>& someOut)
             {
                 if (!aElement)
-                    return nullptr;
-                AddLayer(aSlot, aElement, aElement->GetDirectArray().size(), true);
-                return &aElement->GetDirectArray();
+                    return false;
+                if (AddLayer(aSlot, aElement, aElement->GetDirectArray().size(), true))
+                    someOut = NarrowDirections(aElement->GetDirectArray());
+                return true;
             }
 
-            const std::vector<Vector4>& myControlPoints;
+            const std::vector<Floats4> myPoints;
             const InfluenceTable& myInfluences;
             int myUvSetCount = 0;
             int myColorSetCount = 0;
-            const std::vector<Vector2>* myUvs[4] = {};
-            const std::vector<Color>* myColors[4] = {};
-            const std::vector<Vector4>* myNormals = nullptr;
-            const std::vector<Vector4>* myTangents = nullptr;
-            const std::vector<Vector4>* myBinormals = nullptr;
+            std::vector<Floats2> myUvs[4];
+            std::vector<Floats4> myColors[4];
+            const Floats4 myNoColor = NarrowColor(Color());  // a corner the colour set does not map
+            std::vector<Floats3> myNormals;
+            std::vector<Floats3> myTangents;
+            std::vector<Floats3> myBinormals;
+            bool myHasNormals = false;
+            bool myHasTangents = false;
+            bool myHasBinormals = false;
             // Only the layers that map anything; by value slot, the layer's position among them (or -1).
             CornerLayer myLayers[MeshScratch::LAYER_SLOTS];
             size_t myLayerCount = 0;
@@ -367,6 +402,7 @@ namespace VelaFBX
                             size_t aControlPointCount, const InPart& aInPart, MeshScratch& aScratch, std::vector<uint32_t>& someIndices)
         {
             const uint32_t stamp = aScratch.partStamp;
+            constexpr size_t STRIDE = MeshScratch::LATEST_SOURCES + LAYERS;
             for (size_t p = 0; p < somePolygonStarts.size(); ++p)
             {
                 if (!aInPart(p))
@@ -381,23 +417,23 @@ namespace VelaFBX
                         continue;
                     CornerSources sources;
                     aReader.Sources<LAYERS, BY_CORNER>(controlPoint, corner, static_cast<int>(p), sources);
-                    MeshScratch::LatestCorner& latest = aScratch.latestCorners[static_cast<size_t>(controlPoint)];
-                    bool same = latest.partStamp == stamp;
+                    uint32_t* latest = aScratch.latestCorners.data() + static_cast<size_t>(controlPoint) * STRIDE;
+                    bool same = latest[MeshScratch::LATEST_STAMP] == stamp;
 #pragma GCC unroll 11
                     for (size_t i = 0; i < LAYERS; ++i)
-                        same &= latest.sources[i] == sources[i];
+                        same &= latest[MeshScratch::LATEST_SOURCES + i] == static_cast<uint32_t>(sources[i]);
                     if (same)
                     {
-                        someIndices.push_back(latest.candidate);
+                        someIndices.push_back(latest[MeshScratch::LATEST_CANDIDATE]);
                         continue;
                     }
                     const uint32_t candidate = static_cast<uint32_t>(aScratch.candidates.size());
                     aScratch.candidates.push_back({controlPoint, corner, static_cast<int>(p)});
-                    latest.partStamp = stamp;
-                    latest.candidate = candidate;
+                    latest[MeshScratch::LATEST_STAMP] = stamp;
+                    latest[MeshScratch::LATEST_CANDIDATE] = candidate;
 #pragma GCC unroll 11
                     for (size_t i = 0; i < LAYERS; ++i)
-                        latest.sources[i] = sources[i];
+                        latest[MeshScratch::LATEST_SOURCES + i] = static_cast<uint32_t>(sources[i]);
                     someIndices.push_back(candidate);
                 }
             }
@@ -454,14 +490,17 @@ namespace VelaFBX
                                  size_t aControlPointCount, const InPart& aInPart, RunningBox& aBox, ImportedMesh& aPart, MeshScratch& aScratch)
         {
             // aPart.indices holds candidate numbers until the end.
-            if (++aScratch.partStamp == 0)
+            // Entries laid out for another number of layers are read as unstamped (zero), and so are
+            // all once the stamps wrap around.
+            const size_t stride = MeshScratch::LATEST_SOURCES + aReader.LayerCount();
+            if (++aScratch.partStamp == 0 || aScratch.latestStride != stride)
             {
-                for (MeshScratch::LatestCorner& latest : aScratch.latestCorners)
-                    latest.partStamp = 0;
+                std::fill(aScratch.latestCorners.begin(), aScratch.latestCorners.end(), 0u);
+                aScratch.latestStride = stride;
                 aScratch.partStamp = 1;
             }
-            if (aScratch.latestCorners.size() < aControlPointCount)
-                aScratch.latestCorners.resize(aControlPointCount);
+            if (aScratch.latestCorners.size() < aControlPointCount * stride)
+                aScratch.latestCorners.resize(aControlPointCount * stride);
             std::vector<MeshScratch::Candidate>& candidates = aScratch.candidates;
             candidates.clear();
             const bool byCorner = aReader.IndexedByCorner(someCorners.size());
@@ -540,10 +579,10 @@ namespace VelaFBX
         }
     }
 
-    bool ExtractMesh(const Scene* aScene, const Node* aNode, Skeleton& aSkeleton, std::vector<ImportedMesh>& someOut,
-                     bool aDeduplicate, MeshScratch& aScratch)
+    bool ExtractMesh(const Scene* aScene, Node* aNode, Skeleton& aSkeleton, std::vector<ImportedMesh>& someOut,
+                     bool aDeduplicate, MeshScratch& aScratch, bool aLastUse)
     {
-        const Mesh* mesh = aNode->GetMesh();
+        Mesh* mesh = aNode->GetMesh();
         if (!mesh)
             return true;
         const int materialCount = aNode->GetMaterialCount();
@@ -556,9 +595,13 @@ namespace VelaFBX
             GatherInfluences(aNode, mesh, aSkeleton, influences);
         }
 
-        const CornerReader reader(*mesh, influences);
-        const size_t polygonCount = static_cast<size_t>(mesh->GetPolygonCount());
         const size_t controlPointCount = mesh->GetControlPoints().size();
+        const CornerReader reader(*mesh, influences);
+        // The reader has its own copies of the values: the mesh's, twice their size, need not be
+        // held while the vertices are made.
+        if (aLastUse)
+            mesh->ReleaseValues();
+        const size_t polygonCount = static_cast<size_t>(mesh->GetPolygonCount());
         const std::vector<int>& cornerControlPoints = mesh->GetPolygonVertices();
         const std::vector<int>& polygonStarts = mesh->GetPolygonStarts();
         auto polygonEnd = [&](size_t aPolygon) {

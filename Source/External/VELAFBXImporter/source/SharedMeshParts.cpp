@@ -15,14 +15,16 @@ namespace VelaFBX
             }
     }
 
-    void SharedMeshParts::Extract(const Vela::Fbx::Scene* aScene, const Vela::Fbx::Node* aNode, Skeleton& aSkeleton,
+    void SharedMeshParts::Extract(const Vela::Fbx::Scene* aScene, Vela::Fbx::Node* aNode, Skeleton& aSkeleton,
                                   std::vector<ImportedMesh>& someOut, bool aDeduplicate)
     {
         const Vela::Fbx::Mesh* mesh = aNode->GetMesh();
         const auto users = myUsers.find(mesh);
         if (!mesh || users == myUsers.end() || users->second.total < 2)
         {
-            ExtractMesh(aScene, aNode, aSkeleton, someOut, aDeduplicate, myScratch);
+            // The mesh's only node: once extracted, nothing reads the mesh again.
+            const bool lastUse = users != myUsers.end() && users->second.left-- == 1;
+            ExtractMesh(aScene, aNode, aSkeleton, someOut, aDeduplicate, myScratch, lastUse);
             return;
         }
         // Parts and their materials belong to the node, so the node's material list is part of the key.
@@ -33,7 +35,8 @@ namespace VelaFBX
         if (found == myParts.end())
         {
             std::vector<ImportedMesh> parts;
-            ExtractMesh(aScene, aNode, aSkeleton, parts, aDeduplicate, myScratch);
+            // The last node to come extracts for itself only when its materials differ from all before.
+            ExtractMesh(aScene, aNode, aSkeleton, parts, aDeduplicate, myScratch, users->second.left == 1);
             found = myParts.emplace(std::move(key), std::move(parts)).first;
         }
         // The mesh's last user takes the parts themselves: nobody needs them afterwards (should one

@@ -191,33 +191,20 @@ namespace VelaFBX
         mySlots.assign(capacity, Slot());
     }
 
-    void VertexDeduplicator::Rebuild(size_t aCapacity)
+    void VertexDeduplicator::Rebuild(size_t aCapacity, const uint64_t* someHashes)
     {
         std::vector<Slot> old(aCapacity, Slot());
         old.swap(mySlots);
         myMask = aCapacity - 1;
         for (const Slot& entry : old)
         {
-            if (entry.index == EMPTY)
+            if (entry.first == EMPTY)
                 continue;
-            size_t slot = SlotOf(entry.hash, myMask);
-            while (mySlots[slot].index != EMPTY)
+            size_t slot = SlotOf(someHashes[entry.first], myMask);
+            while (mySlots[slot].first != EMPTY)
                 slot = (slot + 1) & myMask;
             mySlots[slot] = entry;
         }
-    }
-
-    uint32_t VertexDeduplicator::Add(uint64_t aHash)
-    {
-        // At most half full, so probes stay short (and always end).
-        if ((static_cast<size_t>(myCount) + 1) * 2 > mySlots.size())
-            Rebuild(std::max<size_t>(16, mySlots.size() * 2));
-        size_t slot = SlotOf(aHash, myMask);
-        for (; mySlots[slot].index != EMPTY; slot = (slot + 1) & myMask)
-            if (mySlots[slot].hash == aHash)
-                return mySlots[slot].index;
-        mySlots[slot] = {aHash, myCount};
-        return myCount++;
     }
 
     void VertexDeduplicator::AddAll(const uint64_t* someHashes, size_t aCount, uint32_t* someIndices, std::vector<uint32_t>& someFirsts)
@@ -229,10 +216,23 @@ namespace VelaFBX
         {
             if (i + PREFETCH_AHEAD < aCount)
                 __builtin_prefetch(&mySlots[SlotOf(someHashes[i + PREFETCH_AHEAD], myMask)]);
-            const uint32_t count = myCount;
-            someIndices[i] = Add(someHashes[i]);
-            if (myCount != count)
-                someFirsts.push_back(static_cast<uint32_t>(i));
+            // At most half full, so probes stay short (and always end).
+            if ((static_cast<size_t>(myCount) + 1) * 2 > mySlots.size())
+                Rebuild(std::max<size_t>(16, mySlots.size() * 2), someHashes);
+            const uint64_t hash = someHashes[i];
+            const uint32_t tag = static_cast<uint32_t>(hash >> 32);
+            size_t slot = SlotOf(hash, myMask);
+            for (; mySlots[slot].first != EMPTY; slot = (slot + 1) & myMask)
+                if (mySlots[slot].tag == tag && someHashes[mySlots[slot].first] == hash)
+                    break;
+            if (mySlots[slot].first != EMPTY)
+            {
+                someIndices[i] = someIndices[mySlots[slot].first];
+                continue;
+            }
+            mySlots[slot] = {tag, static_cast<uint32_t>(i)};
+            someIndices[i] = myCount++;
+            someFirsts.push_back(static_cast<uint32_t>(i));
         }
     }
 }

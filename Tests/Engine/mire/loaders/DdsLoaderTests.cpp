@@ -175,4 +175,15 @@ TEST(DdsLoader, RefusesBrokenFilesWithAReason)
     EXPECT_NO_THROW(loaded = Vela::LoadDdsFromFile(folder.Path() / "T_Folder_C.dds", TextureSrgbMode::AsStored, image, error));
     EXPECT_FALSE(loaded);
     EXPECT_NE(error.find("is a folder, not a file"), std::string::npos) << error;
+
+    // Garbage of 256 MiB (sparse, so nothing is written) is refused by its first bytes, and so is a header
+    // that declares more pixels than the file holds.
+    const auto garbage = folder.Path() / "T_Garbage_C.dds";
+    std::filesystem::resize_file(folder.Write("T_Garbage_C.dds", "garbage"), 256u << 20);
+    EXPECT_FALSE(Vela::LoadDdsFromFile(garbage, TextureSrgbMode::AsStored, image, error));
+    EXPECT_EQ(error, "not a DDS file (no DDS magic)");
+    const auto header = MakeDds(Describe(16384, 16384, 1, false, 0, "DXT5"), 16);
+    std::filesystem::resize_file(folder.Write("T_Short_C.dds", std::string(header.begin(), header.end())), 64u << 20);
+    EXPECT_FALSE(Vela::LoadDdsFromFile(folder.Path() / "T_Short_C.dds", TextureSrgbMode::AsStored, image, error));
+    EXPECT_EQ(error, "DDS pixel data is cut short (67108736 of 268435456 bytes)");
 }

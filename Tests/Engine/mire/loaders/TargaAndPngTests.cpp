@@ -139,4 +139,14 @@ TEST(PngLoader, RefusesCorruptFilesWithAReason)
     EXPECT_FALSE(Vela::LoadPngImage(notPng, Vela::TextureSrgbMode::AsStored, image, error));
     EXPECT_NE(error.find("not a PNG"), std::string::npos);
     EXPECT_FALSE(Vela::IsPngFile(folder.Path() / "missing.png"));
+
+    // 16000 x 16000 declared in a file of a few hundred bytes: refused before a gigabyte of pixels is taken.
+    std::string oneRow = VelaTest::MakePng(16000, 1, std::string(48000, '\x10'), VelaTest::ColourSpaceChunk::None);
+    std::string ihdr = oneRow.substr(12, 17);
+    ihdr.replace(8, 4, std::string{ 0, 0, char(0x3e), char(0x80) }); // height 16000
+    std::string patched = oneRow.substr(0, 8);
+    VelaTest::PutPngChunk(patched, "IHDR", ihdr.substr(4));
+    const auto claimsMore = folder.Write("claims-more.png", patched + oneRow.substr(33));
+    EXPECT_FALSE(Vela::LoadPngImage(claimsMore, Vela::TextureSrgbMode::AsStored, image, error));
+    EXPECT_NE(error.find("the declared size is more than the file can hold"), std::string::npos) << error;
 }

@@ -88,6 +88,22 @@ TEST_F(ModelFactoryTest, FailedImportsAndBuffersAreNotCachedButTheFileIsWatched)
     EXPECT_TRUE(Factory().GetModel("props/Broken.fbx"));
 }
 
+TEST_F(ModelFactoryTest, AFileThatCannotBeAnFbxFileIsRefusedByItsHeaderNamingIt)
+{
+    // A binary header whose first record ends far past the file, and bytes that are no text.
+    std::string claimsMore("Kaydara FBX Binary  \0\x1a\0", 23);
+    claimsMore += std::string{ char(0x1c), char(0x1d), 0, 0 };                   // version 7452
+    claimsMore += std::string{ 0, 0, 0, char(0x40) } + std::string(40, '\0'); // first record ends at 1 GiB
+    const auto binary = myGameRoot.Write("props/ClaimsMore.fbx", claimsMore);
+    const auto garbage = myGameRoot.Write("props/Garbage.fbx", std::string("\x01\x02garbage", 9));
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(Factory().GetModel("props/ClaimsMore.fbx"));
+    EXPECT_FALSE(Factory().GetModel("props/Garbage.fbx"));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "[ModelFactory] Could not load model " + binary.string() + ": its first record declares 1073741824 bytes but the file holds 71\n"
+              "[ModelFactory] Could not load model " + garbage.string() + ": is neither a binary nor a text FBX file\n");
+}
+
 TEST_F(ModelFactoryTest, CubeAndPlaneAreBuiltAndCachedByName)
 {
     std::shared_ptr<Vela::Model> cube = Factory().GetModel("Cube");

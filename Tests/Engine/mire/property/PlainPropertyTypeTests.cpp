@@ -1,5 +1,7 @@
 #include "PropertyTestSupport.h"
 
+#include "mire/property/JsonReading.h"
+
 using namespace Vela;
 using nlohmann::json;
 using VelaTest::ExpectJsonError;
@@ -39,7 +41,7 @@ TEST(PlainPropertyTypes, ValuesLandInTheRightFields)
     EXPECT_EQ(*Read("Color", { 0.1, 0.2, 0.3, 0.4 }).Get<Color>(), Color(0.1f, 0.2f, 0.3f, 0.4f));
     EXPECT_EQ(*Read("Float4", { 1, 2, 3, 4 }).Get<Vector4<float>>(), Vector4<float>(1, 2, 3, 4));
     EXPECT_EQ(*Read("Float3", { 1, 2, 3, 4 }).Get<Vector3<float>>(), Vector3<float>(1, 2, 3));
-    EXPECT_EQ(*Read("Float2", { 1, true }).Get<Vector2<float>>(), Vector2<float>(1, 1));
+    EXPECT_EQ(*Read("Float2", { 1, -1e6 }).Get<Vector2<float>>(), Vector2<float>(1, -1e6f));
     EXPECT_EQ(*Read("StringId", "Orb").Get<StringId>(), StringRegistry::RegisterOrGetString("Orb"));
 
     const Property button = Read("Button", { { "height", 5 }, { "width", 6 }, { "x", 1 }, { "y", 2 }, { "z", 3 } });
@@ -57,23 +59,41 @@ TEST(PlainPropertyTypes, NumbersConvertLikeTheJsonLibrary)
 {
     EXPECT_EQ(*Read("Int", 2.9).Get<int32_t>(), 2);
     EXPECT_EQ(*Read("Int", -2.9).Get<int32_t>(), -2);
-    EXPECT_EQ(*Read("Int", true).Get<int32_t>(), 1);
     EXPECT_EQ(*Read("Int", 7u).Get<int32_t>(), 7);
-    EXPECT_EQ(*Read("Float", false).Get<float>(), 0.0f);
     EXPECT_EQ(*Read("Float", 3).Get<float>(), 3.0f);
     EXPECT_FALSE(*Read("Bool", false).Get<bool>());
 }
 
+// A true taken as 1, or 1e308 taken as infinity, would build a level object somewhere else without a word.
+TEST(PlainPropertyTypes, NumbersNoLevelCanHoldAndTruthValuesAreRefused)
+{
+    const std::pair<const char*, json> refused[] = {
+        { "Int", true }, { "Int", "2" }, { "Float", false }, { "Float", nullptr }, { "Float", 1e308 }, { "Float", -1.8e19 },
+        { "Float", 1000000.5 }, { "Float3", { 1, 2, "3" } }, { "Float2", { 1, true } }, { "Collider - Box", "box" },
+        { "Collider - Box", 5 }, { "Collider - Box", nullptr }, { "Collider - Box", { { "offsetSize", { 1e308, 2 } }, { "position", { 3, 4 } } } },
+    };
+    for (const auto& [typeName, value] : refused)
+    {
+        EXPECT_THROW(Read(typeName, value), JsonReading::ValueError) << typeName << " " << value.dump();
+    }
+    try
+    {
+        Read("Float", 1e308);
+    }
+    catch (const JsonReading::ValueError& anError)
+    {
+        EXPECT_STREQ(anError.what(), "must be a number from -1000000 to 1000000, not 1e+308");
+    }
+    EXPECT_EQ(*Read("Float", -1e6).Get<float>(), -1e6f);
+}
+
 TEST(PlainPropertyTypes, WrongShapesRaiseTheLibrarysErrors)
 {
-    ExpectJsonError<TypeError>("Int", "2", 302, "type must be number, but is string");
-    ExpectJsonError<TypeError>("Float", nullptr, 302, "type must be number, but is null");
     ExpectJsonError<TypeError>("Bool", 1, 302, "type must be boolean, but is number");
     ExpectJsonError<TypeError>("StringId", 5, 302, "type must be string, but is number");
     ExpectJsonError<TypeError>("Float3", { { "x", 1 } }, 305, "cannot use operator[] with a numeric argument with object");
     ExpectJsonError<TypeError>("Color", 1.0, 305, "cannot use operator[] with a numeric argument with number");
     ExpectJsonError<TypeError>("Float2", nullptr, 305, "cannot use operator[] with a numeric argument with null");
-    ExpectJsonError<TypeError>("Float3", { 1, 2, "3" }, 302, "type must be number, but is string");
     ExpectJsonError<TypeError>("Button", json::array(), 305, "cannot use operator[] with a string argument with array");
     ExpectJsonError<TypeError>("Button", { { "height", 1 }, { "width", 1 }, { "x", 1 }, { "y", 1 }, { "z", 1 }, { "layer_path", 3 } }, 302,
                                "type must be string, but is number");
@@ -121,11 +141,6 @@ TEST(PlainPropertyTypes, BoxColliderForms)
     EXPECT_EQ(fromArray.offsetSize, Vector2<float>(1, 2));
     EXPECT_EQ(fromArray.position, Vector2<float>(3, 4));
 
-    for (const json& other : { json(nullptr), json(5), json("box") })
-    {
-        EXPECT_EQ(*Read("Collider - Box", other).Get<BoxColliderProperty>(), BoxColliderProperty{}) << other.dump();
-    }
-
     // The writer's keys come out sorted.
     EXPECT_EQ(Write(older).dump(), R"({"isActive":false,"offsetSize":[1.0,2.0],"position":[3.0,4.0]})");
 }
@@ -151,6 +166,6 @@ TEST(PlainPropertyTypes, ReadingOverALiveValueReplacesIt)
     EXPECT_EQ(*value.Get<Vector3<float>>(), Vector3<float>(4, 5, 6));
 
     // A failed read may leave the leading components assigned; the value stays usable.
-    EXPECT_THROW(value.GetType()->ReadJson(value.GetStorage(), { 7, 8, "x" }), TypeError);
+    EXPECT_THROW(value.GetType()->ReadJson(value.GetStorage(), { 7, 8, "x" }), JsonReading::ValueError);
     EXPECT_EQ(*value.Get<Vector3<float>>(), Vector3<float>(7, 8, 6));
 }

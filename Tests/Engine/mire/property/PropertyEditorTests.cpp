@@ -4,6 +4,7 @@
 #include "Support/HeadlessImGui.h"
 
 #include <imgui.h>
+#include <string>
 
 using namespace Vela;
 using nlohmann::json;
@@ -114,4 +115,81 @@ TEST(PropertyEditors, ModelTextureTreeDrawsSlotRowsAndStaysBalanced)
     SetAssetBrowserHook(nullptr);
     EXPECT_FALSE(changed);
     EXPECT_EQ(model.textures[0][1], StringRegistry::RegisterOrGetString("normal.dds"));
+}
+
+namespace
+{
+    // Lets go of an asset-browser payload (a path as NUL-terminated text, dragged in from outside the
+    // editors) over aPoint: a frame holding it there, a frame releasing it, a frame after the drop.
+    template <typename Body>
+    void DropAt(HeadlessImGui& anImGui, ImVec2 aPoint, const char* aType, const std::string& aPath, Body&& aBody)
+    {
+        ImGuiIO& io = ImGui::GetIO();
+        // A press beside an item would otherwise start moving the editors' window.
+        io.ConfigWindowsMoveFromTitleBarOnly = true;
+        io.MousePos = aPoint;
+        for (const int frame : { 0, 1, 2 })
+        {
+            io.MouseDown[0] = frame == 0;
+            anImGui.Frame([&] {
+                if (frame < 2 && ImGui::BeginDragDropSource(ImGuiDragDropFlags_SourceExtern | ImGuiDragDropFlags_SourceNoPreviewTooltip))
+                {
+                    ImGui::SetDragDropPayload(aType, aPath.c_str(), aPath.size() + 1);
+                    ImGui::EndDragDropSource();
+                }
+                aBody();
+            });
+        }
+    }
+
+    // Where a drop of aType lands on what aBody draws: the path text sits at the start of the value
+    // column (indented under a tree node), in one of the first rows; tried from below the title bar
+    // down until aLanded says the drop arrived.
+    template <typename Body, typename Landed>
+    ImVec2 FindDropTarget(HeadlessImGui& anImGui, const char* aType, const std::string& aPath, Body&& aBody, Landed&& aLanded)
+    {
+        for (float y = 30.0f; y < 200.0f; y += 3.0f)
+            for (const float x : { 612.0f, 632.0f })
+            {
+                const ImVec2 point(x, y);
+                DropAt(anImGui, point, aType, aPath, aBody);
+                if (aLanded())
+                    return point;
+            }
+        ADD_FAILURE() << "no drop target took " << aType;
+        return ImVec2(-1.0f, -1.0f);
+    }
+}
+
+TEST(PropertyEditors, AssetBrowserDropsStoreTheirPathOnlyOnATargetOfTheirType)
+{
+    HeadlessImGui imgui;
+    const auto dropOnto = [&](Property& aValue, const char* aPathKey, const char* aType, const std::string& aPath) {
+        const auto draw = [&] { aValue.GetType()->DrawEditor(aValue.GetStorage(), "Asset", nullptr); };
+        const ImVec2 target = FindDropTarget(imgui, aType, aPath, draw, [&] { return VelaTest::Write(aValue)[aPathKey] == aPath; });
+        // A payload of another type, let go at the same spot, is refused.
+        DropAt(imgui, target, ".png", "textures/wrong.png", draw);
+        EXPECT_EQ(VelaTest::Write(aValue)[aPathKey], aPath) << aType;
+    };
+    Property scene = Read("Scene", { { "scene_path", "a.kvs" } });
+    dropOnto(scene, "scene_path", ".kvs", "scenes/forest.kvs");
+    Property clip = Read("Animation Clip", { { "clip_path", "c.kvac" } });
+    dropOnto(clip, "clip_path", ".kvac", "clips/run.kvac");
+    Property model = Read("Model", { { "path", "m.fbx" } });
+    dropOnto(model, "path", ".fbx", "models/missing_box.fbx");
+
+    // A model's texture slot takes ".dds" only: a model dropped on it changes nothing.
+    SceneModel textured;
+    const std::string_view oneMesh[] = { "Body" };
+    const auto drawSlots = [&] {
+        // Kept open through its stored state: the slot rows are drawn only inside the "Textures" node.
+        ImGui::GetStateStorage()->SetInt(ImGui::GetID("Textures"), 1);
+        DrawSceneModelTextureRows(textured, oneMesh);
+    };
+    const std::string colour = "textures/bark_C.dds";
+    const ImVec2 slot = FindDropTarget(imgui, ".dds", colour, drawSlots,
+                                       [&] { return textured.textures[0][0] == StringRegistry::RegisterOrGetString(colour); });
+    DropAt(imgui, slot, ".fbx", "models/box.fbx", drawSlots);
+    EXPECT_EQ(textured.textures[0][0], StringRegistry::RegisterOrGetString(colour));
+    EXPECT_EQ(textured.textures[0][1], StringId()) << "only the slot under the mouse";
 }

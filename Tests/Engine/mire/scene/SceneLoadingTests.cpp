@@ -190,50 +190,71 @@ TEST(LoadScene, SkipsEntriesThatCannotBeReadAsFilesAndPropertiesOfUnknownType)
     EXPECT_EQ(object.properties[0].name, Id("Kept"));
 }
 
-TEST(LoadScene, MalformedFilesRaiseTheLibrarysErrorAfterNamingTheFile)
+TEST(LoadScene, AnObjectWithAValueOfTheWrongTypeOrRangeIsLeftOutNamingTheFileAndTheField)
 {
-    struct Case
-    {
-        const char* content;
-        int id;
-        const char* message;
-    };
-    const Case cases[] = {
-        { "{\"name\": ", 101, "parse error" },
-        { "[1, 2]", 306, "cannot use value() with array" },
-        { R"({"name": 5})", 302, "type must be string, but is number" },
-        { R"({"transform": {"a": 1}})", 302, "type must be array, but is object" },
-        { R"({"transform": [1, 0, 0]})", 401, "array index 3 is out of range" },
-        { R"({"translation": [1, 2]})", 401, "array index 2 is out of range" },
-        { R"({"scale": [1, "2", 3]})", 302, "type must be number, but is string" },
-        { R"({"object-definition": 3})", 302, "type must be string, but is number" },
-        { R"({"properties": [{"type": "Float", "value": 1}]})", 302, "type must be string, but is null" },
-        { R"({"properties": [{"name": "A", "value": 1}]})", 302, "type must be string, but is null" },
-        { R"({"properties": [5]})", 306, "cannot use value() with number" },
-        { R"({"properties": [{"name": "A", "type": "Float3", "value": [1]}]})", 401, "array index 1 is out of range" },
+    const std::pair<const char*, const char*> cases[] = {
+        { "[1, 2]", R"("object" must be an object, not [1,2])" },
+        { R"({"name": 5})", R"("name" must be text, not 5)" },
+        { R"({"transform": {"a": 1}})", R"("transform" must be a list of 16 numbers, not {"a":1})" },
+        { R"({"transform": [0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1]})", R"("transform" must be numbers from -1000 to 1000 other than 0, not [0.0,1.0,1.0])" },
+        { R"({"translation": [1, 2]})", R"("translation" must be a list of three numbers, not [1,2])" },
+        { R"({"translation": [1.8e19, 2, 3]})", R"("translation" must be a number from -1000000 to 1000000, not 1.8e+19)" },
+        { R"({"translation": [1, -1e308, 3]})", R"("translation" must be a number from -1000000 to 1000000, not -1e+308)" },
+        { R"({"scale": [1, "2", 3]})", R"("scale" must be a number from -1000 to 1000, not "2")" },
+        { R"({"scale": [1, 1e308, 3]})", R"("scale" must be a number from -1000 to 1000, not 1e+308)" },
+        { R"({"scale": [1, 1, -1500]})", R"("scale" must be a number from -1000 to 1000, not -1500)" },
+        { R"({"scale": [1, 0, 1]})", R"("scale" must be numbers from -1000 to 1000 other than 0, not [1.0,0.0,1.0])" },
+        { R"({"object-definition": 3})", R"("object-definition" must be text, not 3)" },
+        { R"({"properties": {"a": 1}})", R"("properties" is refused: type must be array, but is object)" },
+        { R"({"properties": [{"type": "Float", "value": 1}]})", R"("properties" must be text, not missing)" },
+        { R"({"properties": [{"name": "roaming distance", "type": "Float", "value": -1e308}]})", R"("roaming distance" must be a number from -1000000 to 1000000, not -1e+308)" },
+        { R"({"properties": [{"name": "Speed", "type": "Float", "value": true}]})", R"("Speed" must be a number from -1000000 to 1000000, not true)" },
+        { R"({"properties": [{"name": "Box", "type": "Collider - Box", "value": "wide"}]})", R"("Box" must be an object with "offsetSize" and "position", not "wide")" },
+        { R"({"properties": [{"name": "A", "type": "Float3", "value": [1]}]})", R"("A" is refused: array index 1 is out of range)" },
     };
     const size_t liveModels = impl::StaticObjectPool<SceneModel>::Instance().GetLiveCount();
-    for (const Case& test : cases)
+    for (const auto& [content, reason] : cases)
     {
         GameRoot root;
-        root.Write(ObjectFile(UUID_A), test.content);
+        root.Write(ObjectFile(UUID_A), content);
+        root.Write(ObjectFile(UUID_B), R"({"name": "Kept"})");
         Scene scene;
         testing::internal::CaptureStdout();
-        const std::string message = JsonErrorOf([&] { LoadScene(LEVEL, scene); }, test.id);
+        EXPECT_TRUE(LoadScene(LEVEL, scene));
         const std::string output = testing::internal::GetCapturedStdout();
-        EXPECT_NE(message.find(test.message), std::string::npos) << test.content << " -> " << message;
-        EXPECT_NE(output.find(UUID_A), std::string::npos) << output;
+        const std::string name = std::string(content).find("\"name\": 5") != std::string::npos || content[0] == '[' ? "Scene Object" : "unknown";
+        EXPECT_EQ(output, "Scene object file " + (root.Path() / ObjectFile(UUID_A)).string() + ", object \"" + name + "\" is left out: " + reason + "\n")
+            << content;
+        EXPECT_EQ(scene.objects.size(), 1u) << content;
+        EXPECT_EQ(ObjectOf(scene, UUID_B).name, "Kept");
     }
 
-    // A model read before the failing property is released with the half-read object.
+    // A model read before the failing property is released with the left-out object.
     GameRoot root;
-    root.Write(ObjectFile(UUID_A), R"({"properties": [{"name": "M", "type": "Model", "value": {"path": "m.fbx"}},
+    root.Write(ObjectFile(UUID_A), R"({"name": "M", "scale": [-1, 1, 1], "properties": [{"name": "M", "type": "Model", "value": {"path": "m.fbx"}},
                                                       {"name": "S", "type": "Scene", "value": []}]})");
     Scene scene;
     testing::internal::CaptureStdout();
-    JsonErrorOf([&] { LoadScene(LEVEL, scene); }, 306);
+    LoadScene(LEVEL, scene);
     testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(scene.objects.empty());
     EXPECT_EQ(impl::StaticObjectPool<SceneModel>::Instance().GetLiveCount(), liveModels);
+
+    // A negative scale still mirrors as authored, and a file that is no JSON fails the scene, naming the file.
+    root.Write(ObjectFile(UUID_A), R"({"name": "Mirrored", "scale": [-1, 1, 1]})");
+    EXPECT_TRUE(LoadScene(LEVEL, scene));
+    EXPECT_EQ(ObjectOf(scene, UUID_A).scale, Vector3<float>(-1, 1, 1));
+    root.Write(ObjectFile(UUID_A), "{\"name\": ");
+    try
+    {
+        LoadScene(LEVEL, scene);
+        ADD_FAILURE() << "a file that is no JSON was read";
+    }
+    catch (const std::runtime_error& anError)
+    {
+        EXPECT_EQ(std::string(anError.what()).rfind("Scene object file " + (root.Path() / ObjectFile(UUID_A)).string() + " is refused: parse error", 0), 0u)
+            << anError.what();
+    }
 }
 
 TEST(SceneObject, SetPathKeepsTheScenesUseCounts)

@@ -200,27 +200,32 @@ TEST(ObjectDefinitions, UnknownTypesAreSkippedWithALine)
     EXPECT_EQ(definition.properties[0].name, Id("B"));
 }
 
-TEST(ObjectDefinitions, MalformedFilesRaiseTheLibrarysErrorAfterNamingTheFile)
+TEST(ObjectDefinitions, DamagedFilesAreRefusedNamingTheFileAndTheField)
 {
-    const std::pair<const char*, int> cases[] = {
-        { "{", 101 },
-        { "{}", 302 },                                         // parent missing: "but is null"
-        { R"({"parent-object-definition": 4})", 302 },
-        { R"({"parent-object-definition": "", "properties": [3]})", 306 },
-        { R"({"parent-object-definition": "", "properties": [{"name": "A", "is-per-instance": true, "type": "Int"}]})", 302 },
-        { R"({"parent-object-definition": "", "properties": [{"name": "A", "is-dynamic": true, "is-per-instance": "no", "type": "Int"}]})", 302 },
-        { R"({"parent-object-definition": "", "properties": [{"name": "A", "group": 1, "is-dynamic": true, "is-per-instance": true, "type": "Int"}]})", 302 },
-        { R"({"parent-object-definition": "", "properties": [{"name": "A", "is-dynamic": true, "is-per-instance": true, "type": "Int", "value": "x"}]})", 302 },
+    const std::pair<const char*, const char*> cases[] = {
+        { "{", "parse error at line 1, column 2: syntax error while parsing object key - unexpected end of input; expected string literal" },
+        { "{}", R"("parent-object-definition" is refused: type must be string, but is null)" },
+        { R"({"parent-object-definition": 4})", R"("parent-object-definition" is refused: type must be string, but is number)" },
+        { R"({"parent-object-definition": "", "properties": [3]})", R"("properties" is refused: cannot use value() with number)" },
+        { R"({"parent-object-definition": "", "properties": [{"name": "A", "is-per-instance": true, "type": "Int"}]})", R"("A" is refused: type must be boolean, but is null)" },
+        { R"({"parent-object-definition": "", "properties": [{"name": "A", "is-dynamic": true, "is-per-instance": true, "type": "Int", "value": "x"}]})", R"("A" must be a whole number, not "x")" },
+        { R"({"parent-object-definition": "", "properties": [{"name": "Collider", "is-dynamic": true, "is-per-instance": false, "type": "Collider - Box",
+              "value": {"offsetSize": [1.8e19, 1], "position": [0, 0]}}]})", R"("Collider" must be a number from -1000000 to 1000000, not 1.8e+19)" },
     };
-    for (const auto& [content, id] : cases)
+    for (const auto& [content, reason] : cases)
     {
         GameRoot root;
         root.Write("Broken.kvo", content);
         SceneObjectDefinitionManager manager;
-        testing::internal::CaptureStdout();
-        const std::string message = JsonErrorOf([&] { manager.DiscoverFiles(root.Path().string()); }, id);
-        const std::string output = testing::internal::GetCapturedStdout();
-        EXPECT_NE(output.find("Broken.kvo"), std::string::npos) << content << ": " << output;
+        try
+        {
+            manager.DiscoverFiles(root.Path().string());
+            ADD_FAILURE() << content << " was accepted";
+        }
+        catch (const std::runtime_error& anError)
+        {
+            EXPECT_EQ(std::string(anError.what()), "Object definition file " + (root.Path() / "Broken.kvo").string() + " is refused: " + reason);
+        }
         EXPECT_EQ(manager.GetCount(), 0u);
     }
 

@@ -33,19 +33,6 @@ namespace
 
         VelaTest::TempDirectory myFolder;
     };
-
-    int JsonErrorId(const std::function<void()>& aAction)
-    {
-        try
-        {
-            aAction();
-        }
-        catch (const nlohmann::json::exception& error)
-        {
-            return error.id;
-        }
-        return 0;
-    }
 }
 
 TEST_F(SettingsFile, DebugFeatureNamesStopAtAllOrNone)
@@ -193,18 +180,41 @@ TEST_F(SettingsFile, DeepNestingIsRefusedBeforeAnyValueIsCopied)
     }
 }
 
-TEST_F(SettingsFile, MalformedFilesRaiseTheJsonLibrarysErrors)
+TEST_F(SettingsFile, MalformedFilesAreRefusedNamingTheFileAndTheField)
 {
-    myFolder.Write("settings/Bad.json", "{ not json");
-    EXPECT_EQ(JsonErrorId([] { Vela::LoadSettings("Bad"); }), 101); // parse_error
-    myFolder.Write("settings/Bad.json", R"({"window_settings": {}})");
-    EXPECT_EQ(JsonErrorId([] { Vela::LoadSettings("Bad"); }), 302); // type must be string, but is null
-    myFolder.Write("settings/Bad.json", R"({})");
-    EXPECT_EQ(JsonErrorId([] { Vela::LoadSettings("Bad"); }), 302);
-    myFolder.Write("settings/Bad.json", R"({"assets_path": {"engine": "e"}, "window_settings": {"title": "t"}})");
-    EXPECT_EQ(JsonErrorId([] { Vela::LoadSettings("Bad"); }), 302);
-    myFolder.Write("settings/Bad.json", R"({"window_settings": {"title": "t", "debug_features": ["Fps", 3]}})");
-    EXPECT_EQ(JsonErrorId([] { Vela::LoadSettings("Bad"); }), 302);
+    const std::pair<std::string, std::string> cases[] = {
+        { "{ not json", "it is not valid JSON (parse error at line 1, column 4: syntax error while parsing object key - invalid literal; last read: '{ no'; expected string literal)" },
+        { R"([1, 2])", R"("window_settings" must be an object with a "title", not missing)" },
+        { R"({})", R"("window_settings" must be an object with a "title", not missing)" },
+        { R"({"window_settings": {}})", R"("title" must be text, not missing)" },
+        { R"({"window_settings": {"title": 7}})", R"("title" must be text, not 7)" },
+        { R"({"assets_path": {"engine": "e"}, "window_settings": {"title": "t"}})", R"("assets_path.game" must be text, not missing)" },
+        { R"({"assets_path": [], "window_settings": {"title": "t"}})", R"("assets_path" must be an object with "engine" and "game", not [])" },
+        { R"({"window_settings": {"title": "t", "debug_features": ["Fps", 3]}})", R"("debug_features[1]" must be text, not 3)" },
+        { R"({"window_settings": {"title": "t", "multisampling": null}})", R"("multisampling" must be text, not missing)" },
+    };
+    for (const auto& [text, reason] : cases)
+    {
+        myFolder.Write("settings/Bad.json", text);
+        try
+        {
+            Vela::LoadSettings("Bad");
+            ADD_FAILURE() << text << " was accepted";
+        }
+        catch (const std::runtime_error& anError)
+        {
+            EXPECT_EQ(std::string(anError.what()), "The settings file " + (myFolder.Path() / "settings/Bad.json").string() + " is refused: " + reason);
+        }
+    }
+}
+
+TEST_F(SettingsFile, ALinkLoopGivesTheSystemsReasonNotNotFound)
+{
+    std::filesystem::create_directories(myFolder.Path() / "settings");
+    std::filesystem::create_symlink("Game.json", myFolder.Path() / "settings/Game.json");
+    EXPECT_FALSE(Vela::LoadSettings("Game.json"));
+    EXPECT_EQ(Vela::Settings::GetLoadFailure(),
+              "The settings file " + (myFolder.Path() / "settings/Game.json").string() + " cannot be opened (Too many levels of symbolic links)");
 }
 
 TEST_F(SettingsFile, AssetLookupOrderAndLetterCase)

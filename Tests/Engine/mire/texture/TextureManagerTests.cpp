@@ -152,6 +152,12 @@ TEST_F(TextureManagerTest, MissingFileGivesTheSameCheckerboardPlaceholderEachTim
     EXPECT_EQ(Textures().GetTexture("Textures/nothing.dds", TextureSrgbMode::AsStored, true), placeholder);
     EXPECT_FALSE(placeholder->IsPlaceholder());
     EXPECT_EQ(placeholder->GetWidth(), 2u);
+
+    // The missing file is named once, however often it is asked for.
+    testing::internal::CaptureStdout();
+    Textures().GetTexture("Textures/absent.dds");
+    Textures().GetTexture("Textures/absent.dds");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Texture not found (a placeholder is drawn): Textures/absent.dds\n");
 }
 
 TEST_F(TextureManagerTest, ModesMakeSeparateTexturesWithTheirOwnColourSpace)

@@ -252,6 +252,13 @@ TEST_F(VideoPlayerTest, BadFilesAndASecondInitFailCleanly)
     }
     EXPECT_EQ(VideoStream().Open((myDirectory.Path() / "missing.mp4").string().c_str(), false), VideoStream::OPEN_CANNOT_READ);
     EXPECT_EQ(VideoStream().Open(garbage.string().c_str(), false), VideoStream::OPEN_CANNOT_DECODE);
+    // A first box that claims more than the file holds is refused from the header; the line names the file.
+    std::string oversized = ReadFile(clip);
+    oversized[0] = '\x7f';
+    const auto claimsMore = myDirectory.Write("claims-more.mp4", oversized);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(VideoPlayer().Init(claimsMore.string().c_str(), false));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Video could not be opened: " + claimsMore.string() + "\n");
 
     // A cut-off file plays what it has and ends, looping or not.
     VideoPlayer cut;
