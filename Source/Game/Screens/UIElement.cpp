@@ -171,13 +171,8 @@ void UISlider::Drag(const Vela::Vector2<float>& aPoint)
     // A fill without width has no position along it to take.
     if (fullWidth == 0.0f)
         return;
-    const float t = std::clamp((aPoint.x - myFill.myInstance.myPosition.x) / fullWidth, 0.0f, 1.0f);
-    if (t == myValue)
-        return;
-    myValue = t;
-    ShowValue(t);
-    if (myCallback)
-        myCallback(t);
+    // Clamped to the bar's ends by SetValue.
+    SetValue((aPoint.x - myFill.myInstance.myPosition.x) / fullWidth);
 }
 
 void UISlider::SetValue(float aValue)
