@@ -512,6 +512,7 @@ namespace VelaFBX
                 auto findAndHash = [&](auto aByCorner) {
                     constexpr bool BY_CORNER = decltype(aByCorner)::value;
                     FindCandidates<LAYERS, BY_CORNER>(aReader, someCorners, somePolygonStarts, aControlPointCount, aInPart, aScratch, aPart.indices);
+                    aScratch.ReleaseLargeLatestCorners();
                     keepVertices = candidates.size() <= 2 * aControlPointCount;
                     HashCandidates<LAYERS, BY_CORNER>(aReader, aScratch, keepVertices ? &aPart.vertices : nullptr);
                 };
