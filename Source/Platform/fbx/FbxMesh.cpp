@@ -79,6 +79,22 @@ namespace Vela::Fbx
         release(myColors);
     }
 
+    void Mesh::ReleaseCorners()
+    {
+        std::vector<int>().swap(myPolygonVertices);
+        std::vector<int>().swap(myPolygonStarts);
+        auto release = [](auto& someElements) {
+            for (auto& element : someElements)
+                std::vector<int>().swap(element->myIndices);
+        };
+        release(myNormals);
+        release(myTangents);
+        release(myBinormals);
+        release(myUVs);
+        release(myColors);
+        release(myMaterials);
+    }
+
     bool Mesh::IsTriangleMesh() const
     {
         const size_t polygonCount = myPolygonStarts.size();

@@ -182,6 +182,9 @@ namespace Vela::Fbx
         // Frees the control points and every layer's values (corners, mappings and index arrays stay):
         // for a reader that has taken what it needs. Positions and values read as missing afterwards.
         void ReleaseValues();
+        // Frees the corners, polygon starts and every layer's index array: for a reader whose vertices
+        // are all made. The mesh reads as having no polygons afterwards.
+        void ReleaseCorners();
 
     private:
         // Layer data mapped by polygon vertex follows the new corners (new corner i came from old

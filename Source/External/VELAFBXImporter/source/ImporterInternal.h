@@ -136,6 +136,15 @@ namespace VelaFBX
         std::vector<uint32_t> keptCandidates;    // the candidate each vertex is made from
         VertexDeduplicator deduplicator;
 
+        // A large latest-corner table is done with once the candidates are found: freed then, its room
+        // serves the vertices and the de-duplication tables. All zero again, it reads as unstamped.
+        static constexpr size_t KEPT_LATEST_BYTES = size_t(2) << 20;
+        void ReleaseLargeLatestCorners()
+        {
+            if (latestCorners.capacity() * sizeof(uint32_t) > KEPT_LATEST_BYTES)
+                latestCorners = std::vector<uint32_t>();
+        }
+
         // Scratch kept between imports at most; a larger one is freed when its import ends.
         static constexpr size_t KEPT_BYTES = size_t(8) << 20;  // a 65,000-triangle mesh's worth
         size_t HeldBytes() const;

@@ -487,7 +487,8 @@ namespace VelaFBX
         // A part's corners, de-duplicated: each takes the index of the first vertex with its VertexHash.
         template <class InPart>
         void ExtractDeduplicated(const CornerReader& aReader, const std::vector<int>& someCorners, const std::vector<int>& somePolygonStarts,
-                                 size_t aControlPointCount, const InPart& aInPart, RunningBox& aBox, ImportedMesh& aPart, MeshScratch& aScratch)
+                                 size_t aControlPointCount, const InPart& aInPart, RunningBox& aBox, ImportedMesh& aPart, MeshScratch& aScratch,
+                                 Vela::Fbx::Mesh* aReleasable)
         {
             // aPart.indices holds candidate numbers until the end.
             // Entries laid out for another number of layers are read as unstamped (zero), and so are
@@ -512,6 +513,7 @@ namespace VelaFBX
                 auto findAndHash = [&](auto aByCorner) {
                     constexpr bool BY_CORNER = decltype(aByCorner)::value;
                     FindCandidates<LAYERS, BY_CORNER>(aReader, someCorners, somePolygonStarts, aControlPointCount, aInPart, aScratch, aPart.indices);
+                    aScratch.ReleaseLargeLatestCorners();
                     keepVertices = candidates.size() <= 2 * aControlPointCount;
                     HashCandidates<LAYERS, BY_CORNER>(aReader, aScratch, keepVertices ? &aPart.vertices : nullptr);
                 };
@@ -535,6 +537,10 @@ namespace VelaFBX
             case 10: findAndHashCandidates(std::integral_constant<size_t, 10>()); break;
             default: findAndHashCandidates(std::integral_constant<size_t, 11>()); break;
             }
+            // Every vertex is made: what follows reads candidates and hashes only, and the tables below
+            // take the corners' room.
+            if (keepVertices && aReleasable)
+                aReleasable->ReleaseCorners();
 
             // In corner order: each candidate takes the index of the first with its hash.
             const size_t candidateCount = candidates.size();
@@ -645,7 +651,8 @@ namespace VelaFBX
                         ExtractAllCorners(reader, cornerControlPoints, p, static_cast<size_t>(polygonStarts[p]), box, part, controlPointCount);
             }
             else
-                ExtractDeduplicated(reader, cornerControlPoints, polygonStarts, controlPointCount, inPart, box, part, aScratch);
+                ExtractDeduplicated(reader, cornerControlPoints, polygonStarts, controlPointCount, inPart, box, part, aScratch,
+                                    aLastUse && partCount == 1 ? mesh : nullptr);
 
             if (part.vertices.empty())
                 continue;
