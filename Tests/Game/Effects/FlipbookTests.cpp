@@ -12,9 +12,30 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
+
+namespace
+{
+    // A 16 x 16 RGBA DDS file whose pixels aPixel gives, row by row from the top.
+    template <typename Pixel> std::string Sheet16(Pixel aPixel)
+    {
+        VelaTest::DdsDescription description;
+        description.width = 16;
+        description.height = 16;
+        description.dxgiFormat = 28;
+        std::vector<uint8_t> file = VelaTest::MakeDdsHeader(description);
+        for (int row = 0; row < 16; ++row)
+            for (int column = 0; column < 16; ++column)
+            {
+                const std::array<uint8_t, 4> rgba = aPixel(column, row);
+                file.insert(file.end(), rgba.begin(), rgba.end());
+            }
+        return std::string(file.begin(), file.end());
+    }
+}
 
 namespace
 {
@@ -75,24 +96,12 @@ namespace
         // A 2 x 2 sheet of 8 x 8 cells: red, green on the top row; blue, white below.
         void WriteSheet()
         {
-            VelaTest::DdsDescription description;
-            description.width = 16;
-            description.height = 16;
-            description.dxgiFormat = 28;
-            std::vector<uint8_t> file = VelaTest::MakeDdsHeader(description);
-            for (int row = 0; row < 16; ++row)
-            {
-                for (int column = 0; column < 16; ++column)
-                {
-                    const bool right = column >= 8;
-                    const bool bottom = row >= 8;
-                    const uint8_t red = (!bottom && !right) || (bottom && right) ? 255 : 0;
-                    const uint8_t green = right ? 255 : 0;
-                    const uint8_t blue = bottom ? 255 : 0;
-                    file.insert(file.end(), { red, green, blue, 255 });
-                }
-            }
-            myGameRoot.Write("sheet.dds", std::string(file.begin(), file.end()));
+            myGameRoot.Write("sheet.dds", Sheet16([](int aColumn, int aRow) -> std::array<uint8_t, 4> {
+                const bool right = aColumn >= 8;
+                const bool bottom = aRow >= 8;
+                const uint8_t red = (!bottom && !right) || (bottom && right) ? 255 : 0;
+                return { red, uint8_t(right ? 255 : 0), uint8_t(bottom ? 255 : 0), 255 };
+            }));
         }
     };
 }
@@ -139,19 +148,10 @@ namespace
     // One 16 x 16 frame: an opaque white disc of radius 6 on see-through black.
     std::string MakePuffSheet()
     {
-        VelaTest::DdsDescription description;
-        description.width = 16;
-        description.height = 16;
-        description.dxgiFormat = 28;
-        std::vector<uint8_t> file = VelaTest::MakeDdsHeader(description);
-        for (int row = 0; row < 16; ++row)
-            for (int column = 0; column < 16; ++column)
-            {
-                const bool inside = std::hypot(column + 0.5f - 8.0f, row + 0.5f - 8.0f) <= 6.0f;
-                const uint8_t value = inside ? 255 : 0;
-                file.insert(file.end(), { value, value, value, value });
-            }
-        return std::string(file.begin(), file.end());
+        return Sheet16([](int aColumn, int aRow) -> std::array<uint8_t, 4> {
+            const uint8_t value = std::hypot(aColumn + 0.5f - 8.0f, aRow + 0.5f - 8.0f) <= 6.0f ? 255 : 0;
+            return { value, value, value, value };
+        });
     }
 
     // Pixel-sized and looking down z from aDistance in front of the sprites' plane: the same
