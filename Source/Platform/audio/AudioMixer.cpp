@@ -1,18 +1,16 @@
 #include "Platform/audio/AudioMixer.h"
 
 #include "Platform/audio/WavDecoder.h"
+#include "Platform/file/WholeFile.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <new>
 #include <string>
-#include <vector>
+#include <string_view>
 
 namespace Vela::Platform
 {
@@ -42,58 +40,32 @@ namespace Vela::Platform
         constexpr size_t WAVE_HEADER_BYTES = 12;
         constexpr uint64_t RIFF_SIZE_OFFSET = 8;
 
-        // The whole file, once its header shows a RIFF/WAVE file no longer than the file itself: a large file of
-        // anything else costs no more than its first bytes.
-        AudioError ReadWaveFile(const std::string& aPath, std::vector<char>& someBytes, std::string& aReason)
+        bool CheckWaveHeader(std::string_view aHeader, uint64_t aFileSize, std::string& aReason)
         {
-            std::error_code error;
-            const std::filesystem::file_status status = std::filesystem::status(aPath, error);
-            if (!std::filesystem::is_regular_file(status))
-            {
-                aReason = std::filesystem::is_directory(status) ? "is a folder, not a file"
-                          : error && status.type() != std::filesystem::file_type::not_found ? "cannot be opened (" + error.message() + ")"
-                                                                                             : "not found";
-                return AudioError::FileOpen;
-            }
-            const uint64_t fileSize = std::filesystem::file_size(aPath, error);
-            std::ifstream file(aPath, std::ios::binary);
-            if (error || !file)
-            {
-                aReason = "cannot be opened";
-                return AudioError::FileOpen;
-            }
-            char header[WAVE_HEADER_BYTES] = {};
-            file.read(header, sizeof(header));
-            if (file.gcount() != static_cast<std::streamsize>(sizeof(header)) || std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "WAVE", 4) != 0)
+            if (aHeader.size() != WAVE_HEADER_BYTES || aHeader.substr(0, 4) != "RIFF" || aHeader.substr(8, 4) != "WAVE")
             {
                 aReason = "not a RIFF/WAVE file";
+                return false;
+            }
+            const auto byte = [&aHeader](size_t anIndex) { return uint32_t(uint8_t(aHeader[anIndex])); };
+            const uint64_t declared = RIFF_SIZE_OFFSET + (byte(4) | (byte(5) << 8) | (byte(6) << 16) | (byte(7) << 24));
+            if (declared > aFileSize)
+            {
+                aReason = "declares " + std::to_string(declared) + " bytes but the file holds " + std::to_string(aFileSize);
+                return false;
+            }
+            return true;
+        }
+
+        // The whole file, once its header shows a RIFF/WAVE file no longer than the file itself.
+        AudioError ReadWaveFile(const std::string& aPath, std::string& someBytes, std::string& aReason)
+        {
+            bool refusedByHeader = false;
+            if (ReadWholeFile(aPath, someBytes, aReason, WAVE_HEADER_BYTES, CheckWaveHeader, refusedByHeader))
+                return AudioError::Ok;
+            if (refusedByHeader)
                 return AudioError::Format;
-            }
-            const uint64_t declared = RIFF_SIZE_OFFSET + (uint32_t(uint8_t(header[4])) | (uint32_t(uint8_t(header[5])) << 8) |
-                                                          (uint32_t(uint8_t(header[6])) << 16) | (uint32_t(uint8_t(header[7])) << 24));
-            if (declared > fileSize)
-            {
-                aReason = "declares " + std::to_string(declared) + " bytes but the file holds " + std::to_string(fileSize);
-                return AudioError::Format;
-            }
-            try
-            {
-                someBytes.resize(fileSize);
-                std::memcpy(someBytes.data(), header, sizeof(header));
-                file.read(someBytes.data() + sizeof(header), static_cast<std::streamsize>(fileSize - sizeof(header)));
-                someBytes.resize(sizeof(header) + static_cast<size_t>(file.gcount()));
-            }
-            catch (const std::bad_alloc&)
-            {
-                aReason = "is too large to read";
-                return AudioError::Memory;
-            }
-            if (file.bad())
-            {
-                aReason = "cannot be read";
-                return AudioError::FileOpen;
-            }
-            return AudioError::Ok;
+            return aReason == "is too large to read" ? AudioError::Memory : AudioError::FileOpen;
         }
     }
 
@@ -259,7 +231,7 @@ namespace Vela::Platform
             Fail(AudioError::NotInitialised);
             return 0;
         }
-        std::vector<char> bytes;
+        std::string bytes;
         std::string reason;
         const AudioError error = ReadWaveFile(aPath, bytes, reason);
         if (error != AudioError::Ok)

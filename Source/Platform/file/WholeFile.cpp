@@ -10,7 +10,15 @@ namespace Vela::Platform
 {
     bool ReadWholeFile(const std::filesystem::path& aPath, std::string& aOutBytes, std::string& aOutReason)
     {
+        bool refusedByHeader = false;
+        return ReadWholeFile(aPath, aOutBytes, aOutReason, 0, nullptr, refusedByHeader);
+    }
+
+    bool ReadWholeFile(const std::filesystem::path& aPath, std::string& aOutBytes, std::string& aOutReason, size_t aHeaderSize,
+                       const HeaderCheck& aCheck, bool& aOutRefusedByHeader)
+    {
         aOutBytes.clear();
+        aOutRefusedByHeader = false;
         std::error_code error;
         const std::filesystem::file_status status = std::filesystem::status(aPath, error);
         // A link loop or a folder that may not be searched is no missing file: give the system's reason.
@@ -40,6 +48,20 @@ namespace Vela::Platform
         {
             aOutReason = std::string("cannot be opened (") + (errno != 0 ? std::strerror(errno) : "unknown reason") + ")";
             return false;
+        }
+        if (aCheck)
+        {
+            std::string header(aHeaderSize, '\0');
+            file.read(header.data(), static_cast<std::streamsize>(aHeaderSize));
+            header.resize(static_cast<size_t>(file.gcount()));
+            const uint64_t fileSize = std::filesystem::file_size(aPath, error);
+            if (!error && !aCheck(header, fileSize, aOutReason))
+            {
+                aOutRefusedByHeader = true;
+                return false;
+            }
+            file.clear();
+            file.seekg(0);
         }
         try
         {

@@ -4,7 +4,6 @@
 
 #include <bit>
 #include <cstring>
-#include <fstream>
 
 namespace Vela
 {
@@ -265,25 +264,17 @@ namespace Vela
     bool LoadDdsFromFile(const std::filesystem::path& aPath, TextureSrgbMode aMode, DdsImage& anImage, std::string& anError)
     {
         // The headers first: a file that is no DDS, or smaller than its headers declare, costs only them.
-        std::error_code error;
-        const uint64_t fileSize = std::filesystem::is_regular_file(aPath, error) ? std::filesystem::file_size(aPath, error) : 0;
-        if (!error && fileSize > 0)
-        {
-            std::ifstream file(aPath, std::ios::binary);
-            uint8_t header[MAIN_HEADER_END + EXTENDED_HEADER_SIZE] = {};
-            file.read(reinterpret_cast<char*>(header), sizeof(header));
-            const std::span<const uint8_t> read(header, size_t(file.gcount()));
-            if (file.gcount() > 0 && !ReadDds(read, fileSize, aMode, nullptr, anError))
-                return false;
-        }
+        const auto checkHeaders = [aMode](std::string_view aHeader, uint64_t aFileSize, std::string& aReason) {
+            return ReadDds({ reinterpret_cast<const uint8_t*>(aHeader.data()), aHeader.size() }, aFileSize, aMode, nullptr, aReason);
+        };
         std::string text;
         std::string reason;
-        if (!Platform::ReadWholeFile(aPath, text, reason))
+        bool refusedByHeader = false;
+        if (!Platform::ReadWholeFile(aPath, text, reason, MAIN_HEADER_END + EXTENDED_HEADER_SIZE, checkHeaders, refusedByHeader))
         {
-            anError = aPath.string() + " " + reason;
+            anError = refusedByHeader ? reason : aPath.string() + " " + reason;
             return false;
         }
-        const std::vector<uint8_t> bytes(text.begin(), text.end());
-        return LoadDdsFromMemory(bytes, aMode, anImage, anError);
+        return LoadDdsFromMemory({ reinterpret_cast<const uint8_t*>(text.data()), text.size() }, aMode, anImage, anError);
     }
 }
