@@ -18,7 +18,8 @@ run_build() {
 echo "== Normal build"
 run_build build 1 -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== Sanitizer build"
-# LeakSanitizer's exit-time tracer now and then faults by itself while it stops the driver's threads
-# ("Tracer caught signal 11") after every test has passed: a failed test gets one more run. Real
-# leaks and memory errors fail both runs, and the first failure stays in the log.
-run_build build-asan 2 -DCMAKE_BUILD_TYPE=Debug -DVELA_SANITIZE=ON -DVELA_BUILD_BENCHMARKS=OFF
+# LeakSanitizer's exit-time tracer has faulted by itself ("Tracer caught signal 11") after every
+# test had passed; the test environment now keeps it out of the threads' local storage, where it
+# faulted, and a failed test still gets two more runs. Real leaks and memory errors fail every run,
+# and the first failure stays in the log.
+run_build build-asan 3 -DCMAKE_BUILD_TYPE=Debug -DVELA_SANITIZE=ON -DVELA_BUILD_BENCHMARKS=OFF
