@@ -143,6 +143,19 @@ namespace Vela::Fbx
                     RunWith(mySource.uvOf, mySource.normalOf);
             }
 
+            // Once run, only the results and their first corners are read: the frames and their
+            // tables go before the results are merged.
+            void ReleaseWork()
+            {
+                std::vector<Frame>().swap(myFrames);
+                std::vector<FrameKey>().swap(myKeys);
+                std::vector<uint32_t>().swap(mySlots);
+                std::vector<uint32_t>().swap(myHashed);
+                std::vector<uint32_t>().swap(myMadeAt);
+                std::vector<int>().swap(myMadeWith);
+                std::vector<uint32_t>().swap(myMadeFrom);
+            }
+
             std::vector<Vector4>& GetTangents() { return myTangents; }
             std::vector<Vector4>& GetBinormals() { return myBinormals; }
             const std::vector<int>& GetFirstCorners() const { return myFirstCorners; }
@@ -750,6 +763,8 @@ namespace Vela::Fbx
             }
         });
 
+        for (Part& part : parts)
+            part.ReleaseWork();
         if (!several)
         {
             made.tangents = std::move(parts[0].GetTangents());

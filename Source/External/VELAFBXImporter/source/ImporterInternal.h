@@ -116,13 +116,6 @@ namespace VelaFBX
         // mapping layers (at most 4 uv sets, normal, tangent, binormal, 4 colour sets); the rest is unused.
         static constexpr size_t LAYER_SLOTS = 11;
         using CornerSources = std::array<int, LAYER_SLOTS>;
-        // The first corner of a distinct (control point, sources) pair in a part: its vertex is hashed.
-        struct Candidate
-        {
-            int controlPoint;
-            int corner;
-            int polygon;
-        };
         // By control point, latestStride values each: the part stamp, then the candidate and the sources
         // (as many as the mesh has mapping layers) of its latest corner in the part stamped partStamp.
         // Sized to the mesh's layers, not to the most there can be: most meshes map three or four.
@@ -130,7 +123,11 @@ namespace VelaFBX
         std::vector<uint32_t> latestCorners;
         size_t latestStride = 0;
         uint32_t partStamp = 0;
-        std::vector<Candidate> candidates;
+        // The first corner of each distinct (control point, sources) pair in a part, whose vertex is hashed:
+        // candidateStride values each, the control point and then the corner's sources. With the sources
+        // at hand the vertices need neither the corners nor the layers' index arrays, which can go first.
+        std::vector<int> candidates;
+        size_t candidateStride = 1;
         std::vector<uint64_t> candidateHashes;
         std::vector<uint32_t> candidateIndices;  // the vertex index each candidate takes
         std::vector<uint32_t> keptCandidates;    // the candidate each vertex is made from

@@ -79,7 +79,7 @@ namespace VelaFBX
 
     size_t MeshScratch::HeldBytes() const
     {
-        return latestCorners.capacity() * sizeof(uint32_t) + candidates.capacity() * sizeof(Candidate) +
+        return latestCorners.capacity() * sizeof(uint32_t) + candidates.capacity() * sizeof(int) +
                candidateHashes.capacity() * sizeof(uint64_t) + candidateIndices.capacity() * sizeof(uint32_t) +
                keptCandidates.capacity() * sizeof(uint32_t) + deduplicator.HeldBytes();
     }

@@ -219,6 +219,20 @@ namespace VelaFBX
 
             size_t LayerCount() const { return myLayerCount; }
 
+            // Once the last vertex is made: no value is read after this.
+            void ReleaseValues()
+            {
+                std::vector<Floats4>().swap(myPoints);
+                for (int set = 0; set < 4; ++set)
+                {
+                    std::vector<Floats2>().swap(myUvs[set]);
+                    std::vector<Floats4>().swap(myColors[set]);
+                }
+                std::vector<Floats3>().swap(myNormals);
+                std::vector<Floats3>().swap(myTangents);
+                std::vector<Floats3>().swap(myBinormals);
+            }
+
             // The hashed values (VertexDeduplicator order) BuildVertex never sets: zero in every vertex it makes.
             uint64_t ZeroValues() const
             {
@@ -329,7 +343,7 @@ namespace VelaFBX
                 return true;
             }
 
-            const std::vector<Floats4> myPoints;
+            std::vector<Floats4> myPoints;
             const InfluenceTable& myInfluences;
             int myUvSetCount = 0;
             int myColorSetCount = 0;
@@ -403,6 +417,7 @@ namespace VelaFBX
         {
             const uint32_t stamp = aScratch.partStamp;
             constexpr size_t STRIDE = MeshScratch::LATEST_SOURCES + LAYERS;
+            constexpr size_t RECORD = 1 + LAYERS;
             for (size_t p = 0; p < somePolygonStarts.size(); ++p)
             {
                 if (!aInPart(p))
@@ -427,8 +442,11 @@ namespace VelaFBX
                         someIndices.push_back(latest[MeshScratch::LATEST_CANDIDATE]);
                         continue;
                     }
-                    const uint32_t candidate = static_cast<uint32_t>(aScratch.candidates.size());
-                    aScratch.candidates.push_back({controlPoint, corner, static_cast<int>(p)});
+                    const uint32_t candidate = static_cast<uint32_t>(aScratch.candidates.size() / RECORD);
+                    aScratch.candidates.push_back(controlPoint);
+#pragma GCC unroll 11
+                    for (size_t i = 0; i < LAYERS; ++i)
+                        aScratch.candidates.push_back(sources[i]);
                     latest[MeshScratch::LATEST_STAMP] = stamp;
                     latest[MeshScratch::LATEST_CANDIDATE] = candidate;
 #pragma GCC unroll 11
@@ -439,13 +457,23 @@ namespace VelaFBX
             }
         }
 
+        // A candidate's sources as CornerReader::BuildVertex takes them.
+        template <size_t LAYERS>
+        void CandidateSources(const int* aCandidate, CornerSources& aOut)
+        {
+#pragma GCC unroll 11
+            for (size_t i = 0; i < LAYERS; ++i)
+                aOut[i] = aCandidate[1 + i];
+        }
+
         // The hashes of the part's candidate vertices, independent of one another. With someKept (empty) the
         // vertices are made there, one per candidate, rather than made again later. On one thread they are
         // appended as they are made, so the array is written once, not zero-filled first.
-        template <size_t LAYERS, bool BY_CORNER>
+        template <size_t LAYERS>
         void HashCandidates(const CornerReader& aReader, MeshScratch& aScratch, std::vector<Vertex>* someKept)
         {
-            const size_t count = aScratch.candidates.size();
+            constexpr size_t RECORD = 1 + LAYERS;
+            const size_t count = aScratch.candidates.size() / RECORD;
             aScratch.candidateHashes.resize(count);
             const uint64_t zeroValues = aReader.ZeroValues();
             constexpr size_t BATCH = 16;
@@ -469,12 +497,12 @@ namespace VelaFBX
                     Vertex* vertices = someKept ? someKept->data() + first : batch;
                     for (size_t i = 0; i < batchSize; ++i)
                     {
-                        const MeshScratch::Candidate& candidate = aScratch.candidates[first + i];
+                        const int* candidate = aScratch.candidates.data() + (first + i) * RECORD;
                         CornerSources sources{};  // past LAYERS never read, but the compiler cannot tell
-                        aReader.Sources<LAYERS, BY_CORNER>(candidate.controlPoint, candidate.corner, candidate.polygon, sources);
+                        CandidateSources<LAYERS>(candidate, sources);
                         if (!someKept)
                             new (&vertices[i]) Vertex();
-                        aReader.BuildVertex(candidate.controlPoint, sources, vertices[i]);
+                        aReader.BuildVertex(candidate[0], sources, vertices[i]);
                     }
                     VertexDeduplicator::HashVertices(vertices, batchSize, aScratch.candidateHashes.data() + first, zeroValues);
                 }
@@ -484,9 +512,11 @@ namespace VelaFBX
             else
                 Vela::Fbx::ParallelFor(count, CANDIDATES_PER_RANGE, hashRange);
         }
+
         // A part's corners, de-duplicated: each takes the index of the first vertex with its VertexHash.
+        // aReleasable: the mesh, when nothing reads its corners or the reader's values after this part.
         template <class InPart>
-        void ExtractDeduplicated(const CornerReader& aReader, const std::vector<int>& someCorners, const std::vector<int>& somePolygonStarts,
+        void ExtractDeduplicated(CornerReader& aReader, const std::vector<int>& someCorners, const std::vector<int>& somePolygonStarts,
                                  size_t aControlPointCount, const InPart& aInPart, RunningBox& aBox, ImportedMesh& aPart, MeshScratch& aScratch,
                                  Vela::Fbx::Mesh* aReleasable)
         {
@@ -502,25 +532,27 @@ namespace VelaFBX
             }
             if (aScratch.latestCorners.size() < aControlPointCount * stride)
                 aScratch.latestCorners.resize(aControlPointCount * stride);
-            std::vector<MeshScratch::Candidate>& candidates = aScratch.candidates;
+            std::vector<int>& candidates = aScratch.candidates;
             candidates.clear();
+            aScratch.candidateStride = 1 + aReader.LayerCount();
             const bool byCorner = aReader.IndexedByCorner(someCorners.size());
             // Most meshes have about one vertex per control point; candidates far beyond that are mostly
             // repeats, not worth keeping whole.
             bool keepVertices = false;
             auto findAndHashCandidates = [&](auto aLayers) {
                 constexpr size_t LAYERS = decltype(aLayers)::value;
-                auto findAndHash = [&](auto aByCorner) {
-                    constexpr bool BY_CORNER = decltype(aByCorner)::value;
-                    FindCandidates<LAYERS, BY_CORNER>(aReader, someCorners, somePolygonStarts, aControlPointCount, aInPart, aScratch, aPart.indices);
-                    aScratch.ReleaseLargeLatestCorners();
-                    keepVertices = candidates.size() <= 2 * aControlPointCount;
-                    HashCandidates<LAYERS, BY_CORNER>(aReader, aScratch, keepVertices ? &aPart.vertices : nullptr);
-                };
                 if (byCorner)
-                    findAndHash(std::true_type());
+                    FindCandidates<LAYERS, true>(aReader, someCorners, somePolygonStarts, aControlPointCount, aInPart, aScratch, aPart.indices);
                 else
-                    findAndHash(std::false_type());
+                    FindCandidates<LAYERS, false>(aReader, someCorners, somePolygonStarts, aControlPointCount, aInPart, aScratch, aPart.indices);
+                aScratch.ReleaseLargeLatestCorners();
+                // The candidates carry their sources: the corners and index arrays are done with before
+                // the vertices take their room. (The reader's index arrays are not read after this.)
+                if (aReleasable)
+                    aReleasable->ReleaseCorners();
+                const size_t candidateCount = candidates.size() / (1 + LAYERS);
+                keepVertices = candidateCount <= 2 * aControlPointCount;
+                HashCandidates<LAYERS>(aReader, aScratch, keepVertices ? &aPart.vertices : nullptr);
             };
             switch (aReader.LayerCount())
             {
@@ -537,19 +569,20 @@ namespace VelaFBX
             case 10: findAndHashCandidates(std::integral_constant<size_t, 10>()); break;
             default: findAndHashCandidates(std::integral_constant<size_t, 11>()); break;
             }
-            // Every vertex is made: what follows reads candidates and hashes only, and the tables below
-            // take the corners' room.
-            if (keepVertices && aReleasable)
-                aReleasable->ReleaseCorners();
 
             // In corner order: each candidate takes the index of the first with its hash.
-            const size_t candidateCount = candidates.size();
-            for (const MeshScratch::Candidate& candidate : candidates)
+            const size_t candidateStride = aScratch.candidateStride;
+            const size_t candidateCount = candidates.size() / candidateStride;
+            for (size_t c = 0; c < candidateCount; ++c)
             {
                 float position[4];
-                aReader.Position(candidate.controlPoint, position);
+                aReader.Position(candidates[c * candidateStride], position);
                 aBox.Widen(position);
             }
+            // Every vertex is made when they are kept: the reader's values are done with, and the
+            // tables below take their room.
+            if (keepVertices && aReleasable)
+                aReader.ReleaseValues();
             aScratch.deduplicator.Reset(std::min(candidateCount, aControlPointCount));
             aScratch.candidateIndices.resize(candidateCount);
             aScratch.keptCandidates.clear();
@@ -573,9 +606,10 @@ namespace VelaFBX
                 aPart.vertices.reserve(aScratch.keptCandidates.size());
                 for (const uint32_t c : aScratch.keptCandidates)
                 {
+                    const int* candidate = candidates.data() + c * candidateStride;
                     CornerSources sources;
-                    aReader.Sources(candidates[c].controlPoint, candidates[c].corner, candidates[c].polygon, sources);
-                    aReader.BuildVertex(candidates[c].controlPoint, sources, aPart.vertices.emplace_back());
+                    std::copy(candidate + 1, candidate + candidateStride, sources.begin());
+                    aReader.BuildVertex(candidate[0], sources, aPart.vertices.emplace_back());
                 }
             }
             // When every candidate is kept, each is its own vertex, numbered as it came.
@@ -602,7 +636,7 @@ namespace VelaFBX
         }
 
         const size_t controlPointCount = mesh->GetControlPoints().size();
-        const CornerReader reader(*mesh, influences);
+        CornerReader reader(*mesh, influences);
         // The reader has its own copies of the values: the mesh's, twice their size, need not be
         // held while the vertices are made.
         if (aLastUse)
@@ -652,7 +686,7 @@ namespace VelaFBX
             }
             else
                 ExtractDeduplicated(reader, cornerControlPoints, polygonStarts, controlPointCount, inPart, box, part, aScratch,
-                                    aLastUse && partCount == 1 ? mesh : nullptr);
+                                    aLastUse && m + 1 == partCount ? mesh : nullptr);
 
             if (part.vertices.empty())
                 continue;
