@@ -88,8 +88,20 @@ namespace VelaFBX
     {
         if (HeldBytes() <= KEPT_BYTES)
             return false;
+        const size_t largest = largestPartBytes;
         *this = MeshScratch();
+        largestPartBytes = largest;
         return true;
+    }
+
+    void MeshScratch::BeforeVertices(size_t aVertexBytes)
+    {
+        if (aVertexBytes < LARGE_PART_BYTES || aVertexBytes <= largestPartBytes)
+            return;
+        largestPartBytes = aVertexBytes;
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
     }
 
     std::string GetLastError()

@@ -552,6 +552,7 @@ namespace VelaFBX
                     aReleasable->ReleaseCorners();
                 const size_t candidateCount = candidates.size() / (1 + LAYERS);
                 keepVertices = candidateCount <= 2 * aControlPointCount;
+                aScratch.BeforeVertices(candidateCount * sizeof(Vertex));
                 HashCandidates<LAYERS>(aReader, aScratch, keepVertices ? &aPart.vertices : nullptr);
             };
             switch (aReader.LayerCount())
