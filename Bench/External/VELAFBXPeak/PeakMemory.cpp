@@ -1,9 +1,11 @@
 // The peak resident size of LoadModel in a fresh process: the process's own size before the first
 // import, its peak after each import, and what it still holds once the model is gone (so memory kept
-// between imports can be seen to stay bounded).
+// between imports can be seen to stay bounded). Each import's time is shown too: a first import in a
+// fresh process pays for every page it touches, which repeated imports in a benchmark do not.
 // Arguments: an FBX file, then optionally how many times to import it (default 1).
 #include "VelaFBXImporter.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,7 +53,10 @@ int main(int aCount, char** someArguments)
         try
         {
             VelaFBX::ImportedModel model;
-            if (!VelaFBX::LoadModel(path, model, false, true))
+            const auto start = std::chrono::steady_clock::now();
+            const bool loaded = VelaFBX::LoadModel(path, model, false, true);
+            const double milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            if (!loaded)
             {
                 std::fprintf(stderr, "%s\n", VelaFBX::GetLastError().c_str());
                 return 1;
@@ -59,7 +64,8 @@ int main(int aCount, char** someArguments)
             size_t bytes = 0;
             for (const VelaFBX::ImportedMesh& mesh : model.meshes)
                 bytes += mesh.vertices.size() * sizeof(VelaFBX::Vertex) + mesh.indices.size() * sizeof(uint32_t);
-            std::printf("import %d: model %zu KB, resident %ld KB, peak %ld KB\n", i + 1, bytes / 1024, CurrentKilobytes(), PeakKilobytes());
+            std::printf("import %d: model %zu KB, resident %ld KB, peak %ld KB, %.2f ms\n", i + 1, bytes / 1024, CurrentKilobytes(), PeakKilobytes(),
+                        milliseconds);
         }
         catch (const std::exception& aError)
         {

@@ -142,14 +142,16 @@ namespace VelaFBX
                 latestCorners = std::vector<uint32_t>();
         }
 
-        // A part's vertices larger than any made before go onto fresh pages at the heap's top, above the
-        // holes the file, the scene and the triangulation left: the free pages of those holes go back to
-        // the system first, rather than stay resident beside the vertices. Only for a new largest part:
-        // later imports of that size find the heap's pages in place, and handing them back would cost
-        // each of them its page faults again.
+        // Called once a part's vertex block is reserved, before it is written. The block mostly lies on
+        // fresh pages at the heap's top, above the holes the file, the scene, the triangulation and the
+        // freed corners left; when it is larger than any part's before (and at least LARGE_PART_BYTES),
+        // the free pages of those holes go back to the system rather than stay resident beside it.
+        // Reserved first, the block takes a hole large enough for it instead of having its pages handed
+        // back and faulted in again. Later imports of that size find the heap's pages in place: handing
+        // them back every time would cost each of them its page faults again.
         static constexpr size_t LARGE_PART_BYTES = size_t(4) << 20;
         size_t largestPartBytes = 0;
-        void BeforeVertices(size_t aVertexBytes);
+        void HandBackFreePages(size_t aVertexBytes);
 
         // Scratch kept between imports at most; a larger one is freed when its import ends.
         static constexpr size_t KEPT_BYTES = size_t(8) << 20;  // a 65,000-triangle mesh's worth

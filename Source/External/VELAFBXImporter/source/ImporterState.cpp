@@ -94,7 +94,7 @@ namespace VelaFBX
         return true;
     }
 
-    void MeshScratch::BeforeVertices(size_t aVertexBytes)
+    void MeshScratch::HandBackFreePages(size_t aVertexBytes)
     {
         if (aVertexBytes < LARGE_PART_BYTES || aVertexBytes <= largestPartBytes)
             return;

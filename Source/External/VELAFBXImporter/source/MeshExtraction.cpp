@@ -418,6 +418,7 @@ namespace VelaFBX
             const uint32_t stamp = aScratch.partStamp;
             constexpr size_t STRIDE = MeshScratch::LATEST_SOURCES + LAYERS;
             constexpr size_t RECORD = 1 + LAYERS;
+            std::vector<int>& candidates = aScratch.candidates;
             for (size_t p = 0; p < somePolygonStarts.size(); ++p)
             {
                 if (!aInPart(p))
@@ -442,11 +443,14 @@ namespace VelaFBX
                         someIndices.push_back(latest[MeshScratch::LATEST_CANDIDATE]);
                         continue;
                     }
-                    const uint32_t candidate = static_cast<uint32_t>(aScratch.candidates.size() / RECORD);
-                    aScratch.candidates.push_back(controlPoint);
+                    const uint32_t candidate = static_cast<uint32_t>(candidates.size() / RECORD);
+                    // Appended whole: one growth check, not one a value.
+                    int record[RECORD];
+                    record[0] = controlPoint;
 #pragma GCC unroll 11
                     for (size_t i = 0; i < LAYERS; ++i)
-                        aScratch.candidates.push_back(sources[i]);
+                        record[1 + i] = sources[i];
+                    candidates.insert(candidates.end(), record, record + RECORD);
                     latest[MeshScratch::LATEST_STAMP] = stamp;
                     latest[MeshScratch::LATEST_CANDIDATE] = candidate;
 #pragma GCC unroll 11
@@ -552,7 +556,11 @@ namespace VelaFBX
                     aReleasable->ReleaseCorners();
                 const size_t candidateCount = candidates.size() / (1 + LAYERS);
                 keepVertices = candidateCount <= 2 * aControlPointCount;
-                aScratch.BeforeVertices(candidateCount * sizeof(Vertex));
+                if (keepVertices)
+                {
+                    aPart.vertices.reserve(candidateCount);
+                    aScratch.HandBackFreePages(candidateCount * sizeof(Vertex));
+                }
                 HashCandidates<LAYERS>(aReader, aScratch, keepVertices ? &aPart.vertices : nullptr);
             };
             switch (aReader.LayerCount())
@@ -605,6 +613,7 @@ namespace VelaFBX
             else
             {
                 aPart.vertices.reserve(aScratch.keptCandidates.size());
+                aScratch.HandBackFreePages(aScratch.keptCandidates.size() * sizeof(Vertex));
                 for (const uint32_t c : aScratch.keptCandidates)
                 {
                     const int* candidate = candidates.data() + c * candidateStride;
