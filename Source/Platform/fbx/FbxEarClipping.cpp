@@ -23,6 +23,8 @@ namespace Vela::Fbx
         constexpr size_t MAX_CELLS = size_t(1) << 18;
         // Corners of the Z-order walk an ear test takes before it asks the grid instead.
         constexpr size_t NEAR_WALK = 48;
+        // Corners outside the box walked in a row before the walk looks for a run of them to count at once.
+        constexpr int SKIP_STREAK = 4;
 
         bool InsideTriangle(const Point2& aPoint, const Point2& aA, const Point2& aB, const Point2& aC)
         {
@@ -32,8 +34,8 @@ namespace Vela::Fbx
 
         // Corners as a ring (prev/next) and, for large polygons, as a list sorted along a Z-order
         // curve (prevZ/nextZ), so the corners near a candidate ear are found without a full walk.
-        // From the first forced cut on, large polygons number their corners in that order (so the long
-        // walks then read memory in order) and translate back when they write triangles.
+        // Large polygons number their corners in that order (so the walks read memory in order) and
+        // translate back when they write triangles.
         //
         // Until the first forced cut no work is counted against a bound, so only whether a candidate
         // is an ear matters, not how many corners the search looked at: the ear test asks a grid that
@@ -65,7 +67,7 @@ namespace Vela::Fbx
 
             void Run(std::vector<std::array<int, 3>>& someOut)
             {
-                int ear = 0;
+                int ear = myFirst;
                 int stop = ear;
                 while (myCorners[static_cast<size_t>(ear)].prev != myCorners[static_cast<size_t>(ear)].next)
                 {
@@ -103,7 +105,7 @@ namespace Vela::Fbx
                             myForced = true;
                             myWorkLeft = std::max(MIN_WORK, WORK_PER_CORNER * myCorners.size());
                             // The work is counted from here on: the ear test walks the Z order to the end.
-                            ear = RetireGrid(ear);
+                            RetireGrid();
                         }
                         ++myStats.forcedCuts;
                         ear = ForcedEar(ear);
@@ -138,9 +140,10 @@ namespace Vela::Fbx
 
             EarClippingStats& myStats;
             std::vector<Ordered> myOrdered;  // by the clipper's corner numbers (Z order when hashed)
-            std::vector<int> myOriginal;     // the caller's number of each corner, once renumbered
-            std::vector<int> myZOrder;       // the corners in Z order, when hashed
+            std::vector<int> myOriginal;     // the caller's number of each corner, when hashed
+            std::vector<int> myZOrder;       // the corners in Z order, until renumbered
             std::vector<Corner> myCorners;
+            int myFirst = 0;  // the number of the caller's first corner, where the clipping starts
             bool myHashed = false;
             bool myForced = false;
             size_t myWorkLeft = SIZE_MAX;  // unbounded until the first forced cut
@@ -162,6 +165,12 @@ namespace Vela::Fbx
             int myRowWords = 1;
             size_t myGridCount = 0;  // corners in the grid
 
+            // When hashed: the Z value of each number (ascending) and a bit per corner still in the ring,
+            // so a run of corners outside an ear's box is counted without a step per corner.
+            std::vector<uint32_t> myZ;
+            std::vector<uint64_t> myLive;
+            bool myQuantisedExact = false;  // finite coordinates: outside the quantised box means outside the box
+
             const Point2& PointOf(int aCorner) const { return myOrdered[static_cast<size_t>(aCorner)].point; }
 
             int Original(int aCorner) const { return myOriginal.empty() ? aCorner : myOriginal[static_cast<size_t>(aCorner)]; }
@@ -179,12 +188,21 @@ namespace Vela::Fbx
                 return (aValue | (aValue << 1)) & 0x55555555u;
             }
 
-            uint32_t ZOrder(double aX, double aY) const
+            static uint32_t Compact(uint32_t aValue)
             {
-                const auto x = static_cast<uint32_t>(std::clamp((aX - myMinX) * myInverseSize, 0.0, 32767.0));
-                const auto y = static_cast<uint32_t>(std::clamp((aY - myMinY) * myInverseSize, 0.0, 32767.0));
-                return Spread(x) | (Spread(y) << 1);
+                aValue &= 0x55555555u;
+                aValue = (aValue | (aValue >> 1)) & 0x33333333u;
+                aValue = (aValue | (aValue >> 2)) & 0x0F0F0F0Fu;
+                aValue = (aValue | (aValue >> 4)) & 0x00FF00FFu;
+                return (aValue | (aValue >> 8)) & 0x0000FFFFu;
             }
+
+            uint32_t Quantised(double aValue, double aMin) const
+            {
+                return static_cast<uint32_t>(std::clamp((aValue - aMin) * myInverseSize, 0.0, 32767.0));
+            }
+
+            uint32_t ZOrder(double aX, double aY) const { return Spread(Quantised(aX, myMinX)) | (Spread(Quantised(aY, myMinY)) << 1); }
 
             // Sorts the corners along the Z-order curve and numbers them in that order.
             void BuildZOrder(const std::vector<Point2>& somePoints)
@@ -201,6 +219,9 @@ namespace Vela::Fbx
                 }
                 const double size = std::max(maxX - myMinX, maxY - myMinY);
                 myInverseSize = size > 0.0 ? 32767.0 / size : 0.0;
+                // Quantising is then monotonic in each coordinate.
+                myQuantisedExact = std::isfinite(size) && size > 0.0 &&
+                                   std::all_of(somePoints.begin(), somePoints.end(), [](const Point2& aPoint) { return std::isfinite(aPoint.x) && std::isfinite(aPoint.y); });
 
                 const size_t count = somePoints.size();
                 myOrdered.resize(count);
@@ -222,18 +243,22 @@ namespace Vela::Fbx
                     ordered.prevZ = i > 0 ? myZOrder[i - 1] : -1;
                     ordered.nextZ = i + 1 < count ? myZOrder[i + 1] : -1;
                 }
+                Renumber();
             }
 
-            // Turns the grid off for good and, for large polygons, numbers the corners in Z order so that
-            // the walks along it (long from here on) read memory in order; returns aCorner's number then.
-            int RetireGrid(int aCorner)
+            // Turns the grid off for good: from here on the walk along the Z order answers alone.
+            void RetireGrid()
             {
                 myGrid = Grid::Off;
                 std::vector<int>().swap(myCellHeads);
                 std::vector<CellLink>().swap(myCellLinks);
                 std::vector<uint64_t>().swap(myOccupied);
-                if (!myHashed || !myOriginal.empty())
-                    return aCorner;
+            }
+
+            // Numbers the corners in Z order, so that the walks along it read memory in order; the
+            // ring, the Z order and so every choice stay as they are.
+            void Renumber()
+            {
                 const size_t count = myOrdered.size();
                 std::vector<int> numberOf(count);
                 for (size_t i = 0; i < count; ++i)
@@ -250,7 +275,16 @@ namespace Vela::Fbx
                 myOrdered = std::move(ordered);
                 myCorners = std::move(corners);
                 myOriginal = std::move(myZOrder);
-                return numberOf[static_cast<size_t>(aCorner)];
+                myFirst = numberOf[0];
+                if (myQuantisedExact)
+                {
+                    myZ.resize(count);
+                    for (size_t i = 0; i < count; ++i)
+                        myZ[i] = myOrdered[i].z;
+                    myLive.assign((count + 63) / 64, ~uint64_t(0));
+                    if (count % 64 != 0)
+                        myLive.back() = (uint64_t(1) << (count % 64)) - 1;
+                }
             }
 
             bool ReflexOrFlat(int aCorner) const
@@ -433,6 +467,75 @@ namespace Vela::Fbx
                     steps = SIZE_MAX;  // no grid: the walk goes on to the end of the range
                     return false;
                 };
+                if (myGrid == Grid::Off && !myLive.empty())
+                {
+                    // Renumbered in Z order: the same walk over the live corners' numbers, which it reads
+                    // from a bit set rather than along the links, and a run of corners outside the box is
+                    // counted at once, one unit each.
+                    const Box box{Quantised(minX, myMinX), Quantised(maxX, myMinX), Quantised(minY, myMinY), Quantised(maxY, myMinY)};
+                    int outsideInRow = 0;
+                    auto skip = [&](size_t aUnitsBefore) {
+                        outsideInRow = units == aUnitsBefore + 1 ? outsideInRow + 1 : 0;
+                        if (outsideInRow < SKIP_STREAK)
+                            return false;
+                        outsideInRow = 0;
+                        return true;
+                    };
+                    const size_t earNumber = static_cast<size_t>(aEar);
+                    size_t word = earNumber / 64;
+                    uint64_t bits = myLive[word] & ((uint64_t(1) << (earNumber % 64)) - 1);
+                    for (;;)
+                    {
+                        while (bits == 0 && word > 0)
+                            bits = myLive[--word];
+                        if (bits == 0)
+                            break;
+                        const size_t bit = 63 - static_cast<size_t>(__builtin_clzll(bits));
+                        bits &= ~(uint64_t(1) << bit);
+                        const int other = static_cast<int>(word * 64 + bit);
+                        if (myZ[static_cast<size_t>(other)] < minZ)
+                            break;
+                        const size_t before = units;
+                        if (blocks(other))
+                            return Charge(units), false;
+                        if (skip(before))
+                        {
+                            const int to = SkipDown(other, box, units);
+                            if (to < 0)
+                                break;
+                            word = static_cast<size_t>(to) / 64;
+                            bits = myLive[word] & (~uint64_t(0) >> (63 - static_cast<size_t>(to) % 64));
+                        }
+                    }
+                    outsideInRow = 0;
+                    word = earNumber / 64;
+                    bits = myLive[word] & (~uint64_t(0) << (earNumber % 64)) & ~(uint64_t(1) << (earNumber % 64));
+                    for (;;)
+                    {
+                        while (bits == 0 && word + 1 < myLive.size())
+                            bits = myLive[++word];
+                        if (bits == 0)
+                            break;
+                        const size_t bit = static_cast<size_t>(__builtin_ctzll(bits));
+                        bits &= bits - 1;
+                        const int other = static_cast<int>(word * 64 + bit);
+                        if (myZ[static_cast<size_t>(other)] > maxZ)
+                            break;
+                        const size_t before = units;
+                        if (blocks(other))
+                            return Charge(units), false;
+                        if (skip(before))
+                        {
+                            const int to = SkipUp(other, box, units);
+                            if (to < 0)
+                                break;
+                            word = static_cast<size_t>(to) / 64;
+                            bits = myLive[word] & (~uint64_t(0) << (static_cast<size_t>(to) % 64));
+                        }
+                    }
+                    Charge(units);
+                    return true;
+                }
                 const Ordered& earOrdered = myOrdered[static_cast<size_t>(aEar)];
                 for (int other = earOrdered.prevZ; other >= 0 && myOrdered[static_cast<size_t>(other)].z >= minZ; other = myOrdered[static_cast<size_t>(other)].prevZ)
                 {
@@ -450,6 +553,104 @@ namespace Vela::Fbx
                 }
                 Charge(units);
                 return true;
+            }
+
+            // An ear's box in quantised coordinates.
+            struct Box
+            {
+                uint32_t minX, maxX, minY, maxY;
+            };
+
+            // The Z range of the largest aligned square of cells around aZ that lies wholly outside aBox;
+            // false when aZ's own cell is inside it. The corners in that range all lie outside the ear's box.
+            static bool OutsideBlock(uint32_t aZ, const Box& aBox, uint32_t& aStart, uint32_t& aEnd)
+            {
+                const uint32_t x = Compact(aZ), y = Compact(aZ >> 1);
+                auto outside = [&](int aLevel) {
+                    const uint32_t low = (1u << aLevel) - 1;
+                    return (x | low) < aBox.minX || (x & ~low) > aBox.maxX || (y | low) < aBox.minY || (y & ~low) > aBox.maxY;
+                };
+                if (!outside(0))
+                    return false;
+                int level = 0;
+                while (level < 15 && outside(level + 1))
+                    ++level;
+                const uint32_t low = (1u << (2 * level)) - 1;
+                aStart = aZ & ~low;
+                aEnd = aZ | low;
+                return true;
+            }
+
+            // Corners still in the ring numbered from aFirst up to (not including) aLast.
+            size_t LiveBetween(size_t aFirst, size_t aLast) const
+            {
+                if (aFirst >= aLast)
+                    return 0;
+                const size_t firstWord = aFirst / 64, lastWord = (aLast - 1) / 64;
+                const uint64_t firstMask = ~uint64_t(0) << (aFirst % 64);
+                const uint64_t lastMask = ~uint64_t(0) >> (63 - (aLast - 1) % 64);
+                if (firstWord == lastWord)
+                    return static_cast<size_t>(__builtin_popcountll(myLive[firstWord] & firstMask & lastMask));
+                size_t count = static_cast<size_t>(__builtin_popcountll(myLive[firstWord] & firstMask) + __builtin_popcountll(myLive[lastWord] & lastMask));
+                for (size_t word = firstWord + 1; word < lastWord; ++word)
+                    count += static_cast<size_t>(__builtin_popcountll(myLive[word]));
+                return count;
+            }
+
+            // The first corner still in the ring numbered aFrom or above, or -1.
+            int NextLive(size_t aFrom) const
+            {
+                if (aFrom >= myZ.size())
+                    return -1;
+                size_t word = aFrom / 64;
+                uint64_t bits = myLive[word] & (~uint64_t(0) << (aFrom % 64));
+                while (bits == 0)
+                {
+                    if (++word == myLive.size())
+                        return -1;
+                    bits = myLive[word];
+                }
+                return static_cast<int>(word * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
+            }
+
+            // The last corner still in the ring numbered below aBelow, or -1.
+            int PreviousLive(size_t aBelow) const
+            {
+                if (aBelow == 0)
+                    return -1;
+                size_t word = (aBelow - 1) / 64;
+                uint64_t bits = myLive[word] & (~uint64_t(0) >> (63 - (aBelow - 1) % 64));
+                while (bits == 0)
+                {
+                    if (word == 0)
+                        return -1;
+                    bits = myLive[--word];
+                }
+                return static_cast<int>(word * 64 + 63 - static_cast<size_t>(__builtin_clzll(bits)));
+            }
+
+            // aCorner was walked and lies outside the box: the corners above it in the same block
+            // outside the box are counted, one unit each, and the walk goes on after them.
+            int SkipUp(int aCorner, const Box& aBox, size_t& aUnits) const
+            {
+                uint32_t start = 0, end = 0;
+                if (!OutsideBlock(myZ[static_cast<size_t>(aCorner)], aBox, start, end))
+                    return myOrdered[static_cast<size_t>(aCorner)].nextZ;
+                const size_t first = static_cast<size_t>(aCorner) + 1;
+                const size_t beyond = static_cast<size_t>(std::upper_bound(myZ.begin() + static_cast<std::ptrdiff_t>(first), myZ.end(), end) - myZ.begin());
+                aUnits += LiveBetween(first, beyond);
+                return NextLive(beyond);
+            }
+
+            // As SkipUp, downwards.
+            int SkipDown(int aCorner, const Box& aBox, size_t& aUnits) const
+            {
+                uint32_t start = 0, end = 0;
+                if (!OutsideBlock(myZ[static_cast<size_t>(aCorner)], aBox, start, end))
+                    return myOrdered[static_cast<size_t>(aCorner)].prevZ;
+                const size_t from = static_cast<size_t>(std::lower_bound(myZ.begin(), myZ.begin() + aCorner, start) - myZ.begin());
+                aUnits += LiveBetween(from, static_cast<size_t>(aCorner));
+                return PreviousLive(from);
             }
 
             // Whether a reflex or flat corner other than aA and aC lies in the triangle a, b, c (whose
@@ -559,6 +760,8 @@ namespace Vela::Fbx
                     myOrdered[static_cast<size_t>(ordered.prevZ)].nextZ = ordered.nextZ;
                 if (ordered.nextZ >= 0)
                     myOrdered[static_cast<size_t>(ordered.nextZ)].prevZ = ordered.prevZ;
+                if (!myLive.empty())
+                    myLive[static_cast<size_t>(aCorner) / 64] &= ~(uint64_t(1) << (aCorner % 64));
                 // The grid serves only until the first forced cut.
                 if (myGrid == Grid::Built)
                 {
