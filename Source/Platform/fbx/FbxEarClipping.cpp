@@ -24,7 +24,7 @@ namespace Vela::Fbx
         // Corners of the Z-order walk an ear test takes before it asks the grid instead.
         constexpr size_t NEAR_WALK = 48;
         // Corners outside the box walked in a row before the walk looks for a run of them to count at once.
-        constexpr int SKIP_STREAK = 4;
+        constexpr int SKIP_STREAK = 8;
 
         bool InsideTriangle(const Point2& aPoint, const Point2& aA, const Point2& aB, const Point2& aC)
         {
