@@ -637,7 +637,15 @@ namespace Vela::Fbx
                 if (!OutsideBlock(myZ[static_cast<size_t>(aCorner)], aBox, start, end))
                     return myOrdered[static_cast<size_t>(aCorner)].nextZ;
                 const size_t first = static_cast<size_t>(aCorner) + 1;
-                const size_t beyond = static_cast<size_t>(std::upper_bound(myZ.begin() + static_cast<std::ptrdiff_t>(first), myZ.end(), end) - myZ.begin());
+                // The run is usually short: galloping finds its end nearer than a search over the rest.
+                size_t low = first, high = first, step = 1;
+                while (high < myZ.size() && myZ[high] <= end)
+                {
+                    low = high + 1;
+                    high = std::min(myZ.size(), high + step);
+                    step *= 2;
+                }
+                const size_t beyond = static_cast<size_t>(std::upper_bound(myZ.begin() + static_cast<std::ptrdiff_t>(low), myZ.begin() + static_cast<std::ptrdiff_t>(high), end) - myZ.begin());
                 aUnits += LiveBetween(first, beyond);
                 return NextLive(beyond);
             }
@@ -648,7 +656,14 @@ namespace Vela::Fbx
                 uint32_t start = 0, end = 0;
                 if (!OutsideBlock(myZ[static_cast<size_t>(aCorner)], aBox, start, end))
                     return myOrdered[static_cast<size_t>(aCorner)].prevZ;
-                const size_t from = static_cast<size_t>(std::lower_bound(myZ.begin(), myZ.begin() + aCorner, start) - myZ.begin());
+                size_t low = static_cast<size_t>(aCorner), high = low, step = 1;
+                while (low > 0 && myZ[low - 1] >= start)
+                {
+                    high = low - 1;
+                    low = low > step ? low - step : 0;
+                    step *= 2;
+                }
+                const size_t from = static_cast<size_t>(std::lower_bound(myZ.begin() + static_cast<std::ptrdiff_t>(low), myZ.begin() + static_cast<std::ptrdiff_t>(high), start) - myZ.begin());
                 aUnits += LiveBetween(from, static_cast<size_t>(aCorner));
                 return PreviousLive(from);
             }
