@@ -141,7 +141,6 @@ namespace Vela::Fbx
             EarClippingStats& myStats;
             std::vector<Ordered> myOrdered;  // by the clipper's corner numbers (Z order when hashed)
             std::vector<int> myOriginal;     // the caller's number of each corner, when hashed
-            std::vector<int> myZOrder;       // the corners in Z order, until renumbered
             std::vector<Corner> myCorners;
             int myFirst = 0;  // the number of the caller's first corner, where the clipping starts
             bool myHashed = false;
@@ -204,7 +203,7 @@ namespace Vela::Fbx
 
             uint32_t ZOrder(double aX, double aY) const { return Spread(Quantised(aX, myMinX)) | (Spread(Quantised(aY, myMinY)) << 1); }
 
-            // Sorts the corners along the Z-order curve and numbers them in that order.
+            // Sorts the corners along the Z-order curve.
             void BuildZOrder(const std::vector<Point2>& somePoints)
             {
                 double maxX = somePoints[0].x, maxY = somePoints[0].y;
@@ -223,58 +222,30 @@ namespace Vela::Fbx
                 myQuantisedExact = std::isfinite(size) && size > 0.0 &&
                                    std::all_of(somePoints.begin(), somePoints.end(), [](const Point2& aPoint) { return std::isfinite(aPoint.x) && std::isfinite(aPoint.y); });
 
+                // The corners are numbered in Z order from the start, so that the walks along it read memory
+                // in order; the ring and the Z order (and so every choice) are those of the caller's numbers.
                 const size_t count = somePoints.size();
-                myOrdered.resize(count);
-                myZOrder.resize(count);
+                std::vector<uint32_t> zOf(count);
+                std::vector<int> zOrder(count);
                 for (size_t i = 0; i < count; ++i)
                 {
-                    myZOrder[i] = static_cast<int>(i);
-                    myOrdered[i].point = somePoints[i];
-                    myOrdered[i].z = ZOrder(somePoints[i].x, somePoints[i].y);
-                    myCorners[i].prev = static_cast<int>((i + count - 1) % count);
-                    myCorners[i].next = static_cast<int>((i + 1) % count);
+                    zOrder[i] = static_cast<int>(i);
+                    zOf[i] = ZOrder(somePoints[i].x, somePoints[i].y);
                 }
-                std::sort(myZOrder.begin(), myZOrder.end(), [this](int aFirst, int aSecond) {
-                    return myOrdered[static_cast<size_t>(aFirst)].z < myOrdered[static_cast<size_t>(aSecond)].z;
+                std::sort(zOrder.begin(), zOrder.end(), [&zOf](int aFirst, int aSecond) {
+                    return zOf[static_cast<size_t>(aFirst)] < zOf[static_cast<size_t>(aSecond)];
                 });
-                for (size_t i = 0; i < count; ++i)
-                {
-                    Ordered& ordered = myOrdered[static_cast<size_t>(myZOrder[i])];
-                    ordered.prevZ = i > 0 ? myZOrder[i - 1] : -1;
-                    ordered.nextZ = i + 1 < count ? myZOrder[i + 1] : -1;
-                }
-                Renumber();
-            }
-
-            // Turns the grid off for good: from here on the walk along the Z order answers alone.
-            void RetireGrid()
-            {
-                myGrid = Grid::Off;
-                std::vector<int>().swap(myCellHeads);
-                std::vector<CellLink>().swap(myCellLinks);
-                std::vector<uint64_t>().swap(myOccupied);
-            }
-
-            // Numbers the corners in Z order, so that the walks along it read memory in order; the
-            // ring, the Z order and so every choice stay as they are.
-            void Renumber()
-            {
-                const size_t count = myOrdered.size();
                 std::vector<int> numberOf(count);
                 for (size_t i = 0; i < count; ++i)
-                    numberOf[static_cast<size_t>(myZOrder[i])] = static_cast<int>(i);
-                auto renumbered = [&numberOf](int aOld) { return aOld >= 0 ? numberOf[static_cast<size_t>(aOld)] : aOld; };
-                std::vector<Ordered> ordered(count);
-                std::vector<Corner> corners(count);
+                    numberOf[static_cast<size_t>(zOrder[i])] = static_cast<int>(i);
+                myOrdered.resize(count);
                 for (size_t i = 0; i < count; ++i)
                 {
-                    const size_t old = static_cast<size_t>(myZOrder[i]);
-                    ordered[i] = {myOrdered[old].point, myOrdered[old].z, renumbered(myOrdered[old].prevZ), renumbered(myOrdered[old].nextZ)};
-                    corners[i] = {renumbered(myCorners[old].prev), renumbered(myCorners[old].next)};
+                    const size_t old = static_cast<size_t>(zOrder[i]);
+                    myOrdered[i] = {somePoints[old], zOf[old], i > 0 ? static_cast<int>(i) - 1 : -1, i + 1 < count ? static_cast<int>(i) + 1 : -1};
+                    myCorners[i] = {numberOf[(old + count - 1) % count], numberOf[(old + 1) % count]};
                 }
-                myOrdered = std::move(ordered);
-                myCorners = std::move(corners);
-                myOriginal = std::move(myZOrder);
+                myOriginal = std::move(zOrder);
                 myFirst = numberOf[0];
                 if (myQuantisedExact)
                 {
@@ -285,6 +256,15 @@ namespace Vela::Fbx
                     if (count % 64 != 0)
                         myLive.back() = (uint64_t(1) << (count % 64)) - 1;
                 }
+            }
+
+            // Turns the grid off for good: from here on the walk along the Z order answers alone.
+            void RetireGrid()
+            {
+                myGrid = Grid::Off;
+                std::vector<int>().swap(myCellHeads);
+                std::vector<CellLink>().swap(myCellLinks);
+                std::vector<uint64_t>().swap(myOccupied);
             }
 
             bool ReflexOrFlat(int aCorner) const

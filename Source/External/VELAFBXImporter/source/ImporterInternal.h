@@ -124,10 +124,9 @@ namespace VelaFBX
         size_t latestStride = 0;
         uint32_t partStamp = 0;
         // The first corner of each distinct (control point, sources) pair in a part, whose vertex is hashed:
-        // candidateStride values each, the control point and then the corner's sources. With the sources
+        // 1 + the mesh's layer count values each, the control point and then the corner's sources. With the sources
         // at hand the vertices need neither the corners nor the layers' index arrays, which can go first.
         std::vector<int> candidates;
-        size_t candidateStride = 1;
         std::vector<uint64_t> candidateHashes;
         std::vector<uint32_t> candidateIndices;  // the vertex index each candidate takes
         std::vector<uint32_t> keptCandidates;    // the candidate each vertex is made from

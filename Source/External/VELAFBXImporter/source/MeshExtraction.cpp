@@ -539,7 +539,8 @@ namespace VelaFBX
                 aScratch.latestCorners.resize(aControlPointCount * stride);
             std::vector<int>& candidates = aScratch.candidates;
             candidates.clear();
-            aScratch.candidateStride = 1 + aReader.LayerCount();
+            // Each candidate: its control point, then its corner's sources.
+            const size_t candidateStride = 1 + aReader.LayerCount();
             const bool byCorner = aReader.IndexedByCorner(someCorners.size());
             // Most meshes have about one vertex per control point; candidates far beyond that are mostly
             // repeats, not worth keeping whole.
@@ -581,7 +582,6 @@ namespace VelaFBX
             }
 
             // In corner order: each candidate takes the index of the first with its hash.
-            const size_t candidateStride = aScratch.candidateStride;
             const size_t candidateCount = candidates.size() / candidateStride;
             for (size_t c = 0; c < candidateCount; ++c)
             {
