@@ -1,6 +1,9 @@
+#include "Platform/fbx/FbxParallel.h"
 #include "Platform/fbx/FbxScene.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace Vela::Fbx
 {
@@ -24,10 +27,31 @@ namespace Vela::Fbx
             return aMatrix.GetRow(0).Dot3(aMatrix.GetRow(1).Cross3(aMatrix.GetRow(2)));
         }
 
-        void ConvertVectors(std::vector<Vector4>& someValues, const AMatrix& aBasis)
+        // One array of vectors an axis change turns; tangents also carry the mirror in their w.
+        struct VectorArray
         {
-            for (Vector4& value : someValues)
-                value = aBasis.MultR(value);
+            Vector4* values;
+            size_t count;
+            bool isTangent;
+        };
+
+        // Turns items [aBegin, aEnd) of the vectors, read as one run of all the arrays.
+        void ConvertVectors(const std::vector<VectorArray>& someArrays, size_t aBegin, size_t aEnd, const AMatrix& aBasis, double aHandedness)
+        {
+            size_t start = 0;  // of the array in the run
+            for (const VectorArray& array : someArrays)
+            {
+                const size_t first = std::max(aBegin, start);
+                const size_t last = std::min(aEnd, start + array.count);
+                for (size_t i = first; i < last; ++i)
+                {
+                    Vector4& value = array.values[i - start];
+                    value = aBasis.MultR(value);
+                    if (array.isTangent)
+                        value.w *= aHandedness;
+                }
+                start += array.count;
+            }
         }
     }
 
@@ -126,6 +150,43 @@ namespace Vela::Fbx
         return result;
     }
 
+    void AxisSystem::ConvertMesh(Mesh& aMesh, const AMatrix& aBasis, double aHandedness)
+    {
+        std::vector<VectorArray> vectors{{aMesh.myControlPoints.data(), aMesh.myControlPoints.size(), false}};
+        auto add = [&vectors](auto& someElements, bool aIsTangent) {
+            for (auto& element : someElements)
+                vectors.push_back({element->myValues.data(), element->myValues.size(), aIsTangent});
+        };
+        add(aMesh.myNormals, false);
+        add(aMesh.myBinormals, false);
+        // A mirror flips which side the binormal lies on.
+        add(aMesh.myTangents, true);
+        size_t vectorCount = 0;
+        for (const VectorArray& array : vectors)
+            vectorCount += array.count;
+
+        // A mirror turns counter-clockwise faces clockwise around their (mirrored) normals. Triangles
+        // are turned back in the same loop as the vectors: one pass over the pool, whose threads wrote
+        // these arrays last and hold them in their caches.
+        Mesh::CornerArrays corners;
+        const bool mirrored = aHandedness < 0.0;
+        const bool reverseInLoop = mirrored && aMesh.IsTriangulatedInOrder() && aMesh.GetCornerArrays(corners);
+        const size_t triangleCount = reverseInLoop ? aMesh.myPolygonStarts.size() : 0;
+
+        // Items are the vectors, then the triangles. Small meshes are quicker done here than handed out.
+        constexpr size_t PARALLEL_FROM = 65536;
+        constexpr size_t ITEMS_PER_RANGE = 8192;
+        const size_t itemCount = vectorCount + triangleCount;
+        ParallelFor(itemCount, itemCount < PARALLEL_FROM ? itemCount : ITEMS_PER_RANGE, [&](size_t aBegin, size_t aEnd) {
+            if (aBegin < vectorCount)
+                ConvertVectors(vectors, aBegin, std::min(aEnd, vectorCount), aBasis, aHandedness);
+            if (aEnd > vectorCount)
+                corners.ReverseTriangles(std::max(aBegin, vectorCount) - vectorCount, aEnd - vectorCount);
+        });
+        if (mirrored && !reverseInLoop)
+            aMesh.ReverseCornerOrder();
+    }
+
     void AxisSystem::DeepConvertScene(Scene* aScene) const
     {
         if (!aScene)
@@ -157,23 +218,7 @@ namespace Vela::Fbx
                 cluster->myTransformLink = Conjugate(cluster->myTransformLink, basis, inverse);
             }
             else if (Mesh* mesh = object->As<Mesh>())
-            {
-                ConvertVectors(mesh->myControlPoints, basis);
-                for (auto& element : mesh->myNormals)
-                    ConvertVectors(element->myValues, basis);
-                for (auto& element : mesh->myBinormals)
-                    ConvertVectors(element->myValues, basis);
-                for (auto& element : mesh->myTangents)
-                {
-                    ConvertVectors(element->myValues, basis);
-                    // A mirror flips which side the binormal lies on.
-                    for (Vector4& tangent : element->myValues)
-                        tangent.w *= handedness;
-                }
-                // A mirror turns counter-clockwise faces clockwise around their (mirrored) normals.
-                if (handedness < 0.0)
-                    mesh->ReverseCornerOrder();
-            }
+                ConvertMesh(*mesh, basis, handedness);
         }
     }
 }

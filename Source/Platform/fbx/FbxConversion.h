@@ -69,6 +69,9 @@ namespace Vela::Fbx
         void DeepConvertScene(Scene* aScene) const;
 
     private:
+        // Control points, normals, tangents and binormals by aBasis; corners reversed for a mirror.
+        static void ConvertMesh(Mesh& aMesh, const AMatrix& aBasis, double aHandedness);
+
         int myUpAxis = 1, myUpSign = 1, myFrontAxis = 2, myFrontSign = 1, myCoordAxis = 0, myCoordSign = 1;
     };
 

@@ -193,6 +193,20 @@ namespace Vela::Fbx
         // Reverses the corner order of every polygon, with its corner data.
         void ReverseCornerOrder();
 
+        // The arrays that hold one entry per corner (control points, indices, direct values), by type.
+        struct CornerArrays
+        {
+            std::vector<int*> ints;
+            std::vector<Vector4*> vectors;
+            std::vector<Vector2*> uvs;
+            std::vector<Color*> colors;
+            // Reverses triangles [aBegin, aEnd) of a mesh laid out as IsTriangulatedInOrder says.
+            void ReverseTriangles(size_t aBegin, size_t aEnd) const;
+        };
+        // False when some corner data is not exactly one entry per corner (it then needs remapping).
+        bool GetCornerArrays(CornerArrays& aOut);
+        bool IsTriangulatedInOrder() const;  // polygon p is the three corners from 3p
+
         friend class SceneBuilder;
         friend class Scene;
         friend class GeometryConverter;

@@ -76,23 +76,9 @@ namespace Vela::Fbx
                 element->myIndices = GatherIndices(element->myIndices, *sources);
     }
 
-    void Mesh::ReverseCornerOrder()
+    bool Mesh::GetCornerArrays(CornerArrays& aOut)
     {
-        // Corner k of a polygon of n corners takes corner n - 1 - k: every polygon keeps its first
-        // corner number and size, so polygon starts and per-polygon data are unchanged.
         const size_t cornerCount = myPolygonVertices.size();
-        auto reverseEachPolygon = [&](auto& someCornerValues) {
-            for (size_t polygon = 0; polygon < myPolygonStarts.size(); ++polygon)
-            {
-                const size_t start = static_cast<size_t>(myPolygonStarts[polygon]);
-                const size_t end = polygon + 1 < myPolygonStarts.size() ? static_cast<size_t>(myPolygonStarts[polygon + 1]) : cornerCount;
-                if (start < end && end <= cornerCount)
-                    std::reverse(someCornerValues.begin() + static_cast<std::ptrdiff_t>(start), someCornerValues.begin() + static_cast<std::ptrdiff_t>(end));
-            }
-        };
-
-        // Corner data holding exactly one entry per corner is simply reversed in place, as the general
-        // remapping would reverse it; anything else (short or long arrays) goes through that remapping.
         auto exactlyPerCorner = [&](const auto& someElements) {
             for (const auto& element : someElements)
             {
@@ -104,72 +90,105 @@ namespace Vela::Fbx
             }
             return true;
         };
-        bool inPlace = exactlyPerCorner(myNormals) && exactlyPerCorner(myTangents) && exactlyPerCorner(myBinormals) &&
-                       exactlyPerCorner(myUVs) && exactlyPerCorner(myColors);
+        bool perCorner = exactlyPerCorner(myNormals) && exactlyPerCorner(myTangents) && exactlyPerCorner(myBinormals) &&
+                         exactlyPerCorner(myUVs) && exactlyPerCorner(myColors);
         for (const auto& element : myMaterials)
-            inPlace = inPlace && (element->GetMappingMode() != MappingMode::ByPolygonVertex || element->myIndices.size() == cornerCount);
-        if (inPlace)
-        {
-            std::vector<int*> ints{myPolygonVertices.data()};
-            std::vector<Vector4*> vectors;
-            std::vector<Vector2*> uvs;
-            std::vector<Color*> colors;
-            auto collect = [&](auto& someElements, auto& someValueArrays) {
-                for (auto& element : someElements)
-                {
-                    if (element->GetMappingMode() != MappingMode::ByPolygonVertex)
-                        continue;
-                    if (element->myReferenceMode == ReferenceMode::Direct)
-                        someValueArrays.push_back(element->myValues.data());
-                    else
-                        ints.push_back(element->myIndices.data());
-                }
-            };
-            collect(myNormals, vectors);
-            collect(myTangents, vectors);
-            collect(myBinormals, vectors);
-            collect(myUVs, uvs);
-            collect(myColors, colors);
-            for (auto& element : myMaterials)
-                if (element->GetMappingMode() == MappingMode::ByPolygonVertex)
-                    ints.push_back(element->myIndices.data());
+            perCorner = perCorner && (element->GetMappingMode() != MappingMode::ByPolygonVertex || element->myIndices.size() == cornerCount);
+        if (!perCorner)
+            return false;
 
-            const size_t polygonCount = myPolygonStarts.size();
-            const int* starts = myPolygonStarts.data();
-            // A triangulated mesh (polygon p at corner 3p) only swaps the first and last corner of each.
-            bool triangles = cornerCount == polygonCount * 3;
-            for (size_t polygon = 0; polygon < polygonCount && triangles; ++polygon)
-                triangles = starts[polygon] == static_cast<int>(polygon * 3);
-            auto reverseRuns = [&](auto* someValues) {
-                if (triangles)
-                {
-                    for (size_t corner = 0; corner < cornerCount; corner += 3)
-                        std::swap(someValues[corner], someValues[corner + 2]);
-                    return;
-                }
-                for (size_t polygon = 0; polygon < polygonCount; ++polygon)
-                {
-                    const size_t start = static_cast<size_t>(starts[polygon]);
-                    const size_t end = polygon + 1 < polygonCount ? static_cast<size_t>(starts[polygon + 1]) : cornerCount;
-                    if (start < end && end <= cornerCount)
-                        std::reverse(someValues + start, someValues + end);
-                }
-            };
-            for (int* values : ints)
-                reverseRuns(values);
-            for (Vector4* values : vectors)
-                reverseRuns(values);
-            for (Vector2* values : uvs)
-                reverseRuns(values);
-            for (Color* values : colors)
-                reverseRuns(values);
+        aOut.ints.push_back(myPolygonVertices.data());
+        auto collect = [&](auto& someElements, auto& someValueArrays) {
+            for (auto& element : someElements)
+            {
+                if (element->GetMappingMode() != MappingMode::ByPolygonVertex)
+                    continue;
+                if (element->myReferenceMode == ReferenceMode::Direct)
+                    someValueArrays.push_back(element->myValues.data());
+                else
+                    aOut.ints.push_back(element->myIndices.data());
+            }
+        };
+        collect(myNormals, aOut.vectors);
+        collect(myTangents, aOut.vectors);
+        collect(myBinormals, aOut.vectors);
+        collect(myUVs, aOut.uvs);
+        collect(myColors, aOut.colors);
+        for (auto& element : myMaterials)
+            if (element->GetMappingMode() == MappingMode::ByPolygonVertex)
+                aOut.ints.push_back(element->myIndices.data());
+        return true;
+    }
+
+    bool Mesh::IsTriangulatedInOrder() const
+    {
+        const size_t polygonCount = myPolygonStarts.size();
+        if (myPolygonVertices.size() != polygonCount * 3)
+            return false;
+        for (size_t polygon = 0; polygon < polygonCount; ++polygon)
+            if (myPolygonStarts[polygon] != static_cast<int>(polygon * 3))
+                return false;
+        return true;
+    }
+
+    void Mesh::CornerArrays::ReverseTriangles(size_t aBegin, size_t aEnd) const
+    {
+        // Reversing three corners only swaps the first and the last.
+        auto swapEnds = [aBegin, aEnd](auto* someValues) {
+            for (size_t corner = aBegin * 3; corner < aEnd * 3; corner += 3)
+                std::swap(someValues[corner], someValues[corner + 2]);
+        };
+        for (int* values : ints)
+            swapEnds(values);
+        for (Vector4* values : vectors)
+            swapEnds(values);
+        for (Vector2* values : uvs)
+            swapEnds(values);
+        for (Color* values : colors)
+            swapEnds(values);
+    }
+
+    void Mesh::ReverseCornerOrder()
+    {
+        // Corner k of a polygon of n corners takes corner n - 1 - k: every polygon keeps its first
+        // corner number and size, so polygon starts and per-polygon data are unchanged.
+        const size_t cornerCount = myPolygonVertices.size();
+        const size_t polygonCount = myPolygonStarts.size();
+        auto reverseEachPolygon = [&](auto* someCornerValues) {
+            for (size_t polygon = 0; polygon < polygonCount; ++polygon)
+            {
+                const size_t start = static_cast<size_t>(myPolygonStarts[polygon]);
+                const size_t end = polygon + 1 < polygonCount ? static_cast<size_t>(myPolygonStarts[polygon + 1]) : cornerCount;
+                if (start < end && end <= cornerCount)
+                    std::reverse(someCornerValues + start, someCornerValues + end);
+            }
+        };
+
+        // Corner data holding exactly one entry per corner is simply reversed in place, as the general
+        // remapping would reverse it; anything else (short or long arrays) goes through that remapping.
+        CornerArrays arrays;
+        if (GetCornerArrays(arrays))
+        {
+            if (IsTriangulatedInOrder())
+            {
+                arrays.ReverseTriangles(0, polygonCount);
+                return;
+            }
+            for (int* values : arrays.ints)
+                reverseEachPolygon(values);
+            for (Vector4* values : arrays.vectors)
+                reverseEachPolygon(values);
+            for (Vector2* values : arrays.uvs)
+                reverseEachPolygon(values);
+            for (Color* values : arrays.colors)
+                reverseEachPolygon(values);
             return;
         }
 
         std::vector<int> sources(cornerCount);
         for (size_t corner = 0; corner < sources.size(); ++corner)
             sources[corner] = static_cast<int>(corner);
-        reverseEachPolygon(sources);
+        reverseEachPolygon(sources.data());
         std::vector<int> corners(cornerCount);
         for (size_t corner = 0; corner < corners.size(); ++corner)
             corners[corner] = myPolygonVertices[static_cast<size_t>(sources[corner])];
