@@ -1,10 +1,12 @@
 #include "Platform/fbx/FbxSceneBuilder.h"
+#include "Platform/fbx/FbxPieceWork.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <unordered_set>
 #include <type_traits>
@@ -128,6 +130,56 @@ namespace Vela::Fbx
             const double* numbers = someNumbers.data();
             for (size_t i = 0; i < count; ++i)
                 values[i] = aMake(numbers + i * GROUP);
+        }
+
+        size_t ChildArraySize(const Record& aRecord, std::string_view aName)
+        {
+            const Property* value = ChildValue(aRecord, aName);
+            return value ? value->ArraySize() : 0;
+        }
+
+        // Calls aRead(valueAt, count) for a vector layer's values: x, y, z from aArray as they are held
+        // (a large array of whole numbers in a text file is held as integers), w from aWArray or 0.
+        template <class Read>
+        void ReadVectors(const Record& aRecord, std::string_view aArray, std::string_view aWArray, Read&& aRead)
+        {
+            std::vector<double> wScratch;
+            const std::vector<double>& w = ChildDoublesView(aRecord, aWArray, wScratch);
+            ReadChildNumbers(aRecord, aArray, [&](auto someValues) {
+                const auto* numbers = someValues.data();
+                const double* ws = w.data();
+                const size_t wCount = w.size();
+                auto valueAt = [numbers, ws, wCount](size_t aIndex) {
+                    return Vector4(static_cast<double>(numbers[aIndex * 3]), static_cast<double>(numbers[aIndex * 3 + 1]),
+                                   static_cast<double>(numbers[aIndex * 3 + 2]), aIndex < wCount ? ws[aIndex] : 0.0);
+                };
+                aRead(valueAt, someValues.size() / 3);
+            });
+        }
+
+        // "PolygonVertexIndex" as it is held: the last corner of each polygon is stored as ~index.
+        struct RawCorners
+        {
+            const int32_t* narrow = nullptr;
+            const int64_t* wide = nullptr;
+            size_t count = 0;
+
+            // Calls aRead(values, count) with the values in the type they are held in.
+            template <class Read>
+            void Visit(Read&& aRead) const
+            {
+                if (wide)
+                    aRead(wide, count);
+                else
+                    aRead(narrow, count);
+            }
+        };
+
+        template <class Raw>
+        int CornerPoint(Raw aRaw)
+        {
+            const int32_t value = static_cast<int32_t>(aRaw);
+            return value < 0 ? ~value : value;
         }
 
         void ChildInts(const Record& aRecord, std::string_view aName, std::vector<int32_t>& someOut)
@@ -712,111 +764,124 @@ namespace Vela::Fbx
 
     void SceneBuilder::ReadMesh(Mesh& aMesh, const Record& aRecord)
     {
-        std::vector<double> scratch;
-        const std::vector<double>& points = ChildDoublesView(aRecord, "Vertices", scratch);
-        FillGroups<3>(points, aMesh.myControlPoints, [](const double* aNumbers) { return Vector4(aNumbers[0], aNumbers[1], aNumbers[2], 0.0); });
-
-        // The last corner of each polygon is stored as ~index; a final polygon without the
-        // marker is closed anyway. Whole numbers are read where the array holds them.
-        auto readCorners = [&aMesh](const auto* someCorners, size_t aCount) {
-            aMesh.myPolygonVertices.resize(aCount);
-            int* polygonVertices = aMesh.myPolygonVertices.data();
-            size_t polygonCount = 0;
-            for (size_t corner = 0; corner < aCount; ++corner)
-                polygonCount += someCorners[corner] < 0 ? 1 : 0;
-            aMesh.myPolygonStarts.reserve(polygonCount + 1);
-            bool polygonOpen = false;
-            for (size_t corner = 0; corner < aCount; ++corner)
-            {
-                if (!polygonOpen)
-                {
-                    aMesh.myPolygonStarts.push_back(static_cast<int>(corner));
-                    polygonOpen = true;
-                }
-                const int32_t value = static_cast<int32_t>(someCorners[corner]);
-                polygonOpen = value >= 0;
-                polygonVertices[corner] = value < 0 ? ~value : value;
-            }
-        };
+        // Each array is read by a piece of its own, and a large mesh's pieces run side by side: the
+        // arrays were inflated by several threads, and one thread reading them all back one after
+        // another takes longer than the reading itself. The pieces read only the document and write
+        // only their own array, into room reserved here: memory a worker allocated would stay with
+        // that worker's heap, out of reach of the rest of the import.
+        std::vector<int32_t> convertedCorners;
+        RawCorners corners;
         const Property* cornerValues = ChildValue(aRecord, "PolygonVertexIndex");
         if (const auto* held32 = cornerValues ? std::get_if<std::vector<int32_t>>(&cornerValues->GetValue()) : nullptr)
-            readCorners(held32->data(), held32->size());
+            corners = {held32->data(), nullptr, held32->size()};
         else if (const auto* held64 = cornerValues ? std::get_if<std::vector<int64_t>>(&cornerValues->GetValue()) : nullptr)
-            readCorners(held64->data(), held64->size());
+            corners = {nullptr, held64->data(), held64->size()};
         else
         {
-            std::vector<int32_t> converted;
-            ChildInts(aRecord, "PolygonVertexIndex", converted);
-            readCorners(converted.data(), converted.size());
+            ChildInts(aRecord, "PolygonVertexIndex", convertedCorners);
+            corners = {convertedCorners.data(), nullptr, convertedCorners.size()};
         }
+        const size_t pointCount = ChildArraySize(aRecord, "Vertices") / 3;
+        PieceWork work;
 
-        auto common = [](LayerElement& aElement, const Record& aElementRecord, std::initializer_list<std::string_view> someIndexNames) {
+        aMesh.myControlPoints.reserve(pointCount);
+        work.Add([&aMesh, &aRecord] {
+            std::vector<double> scratch;
+            FillGroups<3>(ChildDoublesView(aRecord, "Vertices", scratch), aMesh.myControlPoints,
+                          [](const double* aNumbers) { return Vector4(aNumbers[0], aNumbers[1], aNumbers[2], 0.0); });
+        });
+        // A polygon starts at the first corner and after each end marker; a final polygon without the
+        // marker is closed anyway. Whole numbers are read where the array holds them.
+        aMesh.myPolygonVertices.reserve(corners.count);
+        aMesh.myPolygonStarts.reserve(corners.count / 3 + 1);
+        work.Add([&aMesh, &corners] {
+            corners.Visit([&aMesh](const auto* someCorners, size_t aCount) {
+                for (size_t corner = 0; corner < aCount; ++corner)
+                {
+                    if (corner == 0 || static_cast<int32_t>(someCorners[corner - 1]) < 0)
+                        aMesh.myPolygonStarts.push_back(static_cast<int>(corner));
+                    aMesh.myPolygonVertices.push_back(CornerPoint(someCorners[corner]));
+                }
+            });
+        });
+
+        auto common = [](LayerElement& aElement, const Record& aElementRecord) {
             aElement.myName = std::string(ChildString(aElementRecord, "Name"));
             aElement.myMappingMode = ParseMapping(ChildString(aElementRecord, "MappingInformationType"));
             aElement.myReferenceMode = ParseReference(ChildString(aElementRecord, "ReferenceInformationType"));
+        };
+        // The element's index array: the first of the names the record has.
+        auto indexArray = [](LayerElement& aElement, const Record& aElementRecord, std::initializer_list<std::string_view> someIndexNames) {
             for (std::string_view indexName : someIndexNames)
                 if (const Property* indices = ChildValue(aElementRecord, indexName))
                 {
-                    indices->ToInt32s(aElement.myIndices);
-                    break;
+                    aElement.myIndices.reserve(indices->ArraySize());
+                    return indices;
                 }
+            return static_cast<const Property*>(nullptr);
         };
         // Normals stored per corner mostly repeat at every corner of a control point; with
         // aShareRepeats each distinct one is kept once and indexed, a fraction of the memory of a
         // copy per corner.
-        auto vectors = [&common, &aMesh](const Record& aElementRecord, std::string_view aArray, std::string_view aWArray,
-                                         std::initializer_list<std::string_view> someIndexNames, bool aShareRepeats) {
+        std::deque<std::vector<int>> latestTables;
+        auto vectors = [&](const Record& aElementRecord, std::string_view aArray, std::string_view aWArray,
+                           std::initializer_list<std::string_view> someIndexNames, bool aShareRepeats) {
             auto element = std::make_unique<LayerElementOf<Vector4>>();
-            common(*element, aElementRecord, someIndexNames);
-            std::vector<double> wScratch;
-            const std::vector<double>& w = ChildDoublesView(aElementRecord, aWArray, wScratch);
-            ReadChildNumbers(aElementRecord, aArray, [&](auto someValues) {
-                const size_t count = someValues.size() / 3;
-                const bool share = aShareRepeats && element->myMappingMode == MappingMode::ByPolygonVertex &&
-                                   element->myReferenceMode == ReferenceMode::Direct;
-                const auto* numbers = someValues.data();
-                const double* ws = w.data();
-                const size_t wCount = w.size();
-                auto valueAt = [&](size_t aIndex) {
-                    return Vector4(static_cast<double>(numbers[aIndex * 3]), static_cast<double>(numbers[aIndex * 3 + 1]),
-                                   static_cast<double>(numbers[aIndex * 3 + 2]), aIndex < wCount ? ws[aIndex] : 0.0);
-                };
-                if (!share)
-                {
-                    element->myValues.resize(count);
-                    Vector4* values = element->myValues.data();
-                    for (size_t index = 0; index < count; ++index)
-                        values[index] = valueAt(index);
-                    return;
-                }
-                constexpr int NONE = -1;
-                element->myReferenceMode = ReferenceMode::IndexToDirect;
-                element->myIndices.resize(count);
-                // Each control point's latest kept value.
-                std::vector<int> latest(aMesh.myControlPoints.size(), NONE);
-                // Smooth normals keep about one per control point.
-                std::vector<Vector4>& kept = element->myValues;
-                kept.reserve(std::min(count, aMesh.myControlPoints.size()));
-                int* indices = element->myIndices.data();
-                int* latestOf = latest.data();
-                const size_t pointCount = latest.size();
-                const int* cornerPoints = aMesh.myPolygonVertices.data();
-                const size_t cornerCount = aMesh.myPolygonVertices.size();
-                for (size_t index = 0; index < count; ++index)
-                {
-                    const Vector4 value = valueAt(index);
-                    const int controlPoint = index < cornerCount ? cornerPoints[index] : NONE;
-                    const bool known = controlPoint >= 0 && static_cast<size_t>(controlPoint) < pointCount;
-                    int keptIndex = known ? latestOf[controlPoint] : NONE;
-                    if (keptIndex == NONE || std::memcmp(&kept[static_cast<size_t>(keptIndex)], &value, sizeof(Vector4)) != 0)
-                    {
-                        keptIndex = static_cast<int>(kept.size());
-                        kept.push_back(value);
-                        if (known)
-                            latestOf[controlPoint] = keptIndex;
-                    }
-                    indices[index] = keptIndex;
-                }
+            common(*element, aElementRecord);
+            const bool share = aShareRepeats && element->myMappingMode == MappingMode::ByPolygonVertex &&
+                               element->myReferenceMode == ReferenceMode::Direct;
+            const size_t count = ChildArraySize(aElementRecord, aArray) / 3;
+            if (!share)
+            {
+                element->myValues.reserve(count);
+                const Property* indices = indexArray(*element, aElementRecord, someIndexNames);
+                work.Add([&aElementRecord, aArray, aWArray, indices, &element = *element] {
+                    if (indices)
+                        indices->ToInt32s(element.myIndices);
+                    ReadVectors(aElementRecord, aArray, aWArray, [&](const auto& aValueAt, size_t aCount) {
+                        element.myValues.resize(aCount);
+                        Vector4* values = element.myValues.data();
+                        for (size_t index = 0; index < aCount; ++index)
+                            values[index] = aValueAt(index);
+                    });
+                });
+                return element;
+            }
+            // Shared values are indexed afresh.
+            element->myReferenceMode = ReferenceMode::IndexToDirect;
+            element->myIndices.reserve(count);
+            // Smooth normals keep about one per control point.
+            element->myValues.reserve(std::min(count, pointCount));
+            std::vector<int>& latest = latestTables.emplace_back();
+            latest.reserve(pointCount);
+            // The sharing is the longest piece: it starts first.
+            work.AddFirst([&aElementRecord, aArray, aWArray, &corners, pointCount, &latest, &element = *element] {
+                ReadVectors(aElementRecord, aArray, aWArray, [&](const auto& aValueAt, size_t aCount) {
+                    corners.Visit([&](const auto* someCorners, size_t aCornerCount) {
+                        constexpr int NONE = -1;
+                        element.myIndices.resize(aCount);
+                        int* indices = element.myIndices.data();
+                        // Each control point's latest kept value.
+                        latest.assign(pointCount, NONE);
+                        int* latestOf = latest.data();
+                        std::vector<Vector4>& kept = element.myValues;
+                        for (size_t index = 0; index < aCount; ++index)
+                        {
+                            const Vector4 value = aValueAt(index);
+                            const int controlPoint = index < aCornerCount ? CornerPoint(someCorners[index]) : NONE;
+                            const bool known = controlPoint >= 0 && static_cast<size_t>(controlPoint) < pointCount;
+                            int keptIndex = known ? latestOf[controlPoint] : NONE;
+                            if (keptIndex == NONE || std::memcmp(&kept[static_cast<size_t>(keptIndex)], &value, sizeof(Vector4)) != 0)
+                            {
+                                keptIndex = static_cast<int>(kept.size());
+                                kept.push_back(value);
+                                if (known)
+                                    latestOf[controlPoint] = keptIndex;
+                            }
+                            indices[index] = keptIndex;
+                        }
+                    });
+                });
             });
             return element;
         };
@@ -832,26 +897,44 @@ namespace Vela::Fbx
             else if (child.name == "LayerElementUV")
             {
                 auto element = std::make_unique<LayerElementUV>();
-                common(*element, child, {"UVIndex", "UVsIndex"});
-                FillGroups<2>(ChildDoublesView(child, "UV", scratch), element->myValues,
-                           [](const double* aNumbers) { return Vector2{aNumbers[0], aNumbers[1]}; });
+                common(*element, child);
+                const Property* indices = indexArray(*element, child, {"UVIndex", "UVsIndex"});
+                element->myValues.reserve(ChildArraySize(child, "UV") / 2);
+                work.Add([&child, indices, &element = *element] {
+                    if (indices)
+                        indices->ToInt32s(element.myIndices);
+                    std::vector<double> scratch;
+                    FillGroups<2>(ChildDoublesView(child, "UV", scratch), element.myValues,
+                                  [](const double* aNumbers) { return Vector2{aNumbers[0], aNumbers[1]}; });
+                });
                 aMesh.myUVs.push_back(std::move(element));
             }
             else if (child.name == "LayerElementColor")
             {
                 auto element = std::make_unique<LayerElementVertexColor>();
-                common(*element, child, {"ColorIndex", "ColorsIndex"});
-                FillGroups<4>(ChildDoublesView(child, "Colors", scratch), element->myValues,
-                           [](const double* aNumbers) { return Color{aNumbers[0], aNumbers[1], aNumbers[2], aNumbers[3]}; });
+                common(*element, child);
+                const Property* indices = indexArray(*element, child, {"ColorIndex", "ColorsIndex"});
+                element->myValues.reserve(ChildArraySize(child, "Colors") / 4);
+                work.Add([&child, indices, &element = *element] {
+                    if (indices)
+                        indices->ToInt32s(element.myIndices);
+                    std::vector<double> scratch;
+                    FillGroups<4>(ChildDoublesView(child, "Colors", scratch), element.myValues,
+                                  [](const double* aNumbers) { return Color{aNumbers[0], aNumbers[1], aNumbers[2], aNumbers[3]}; });
+                });
                 aMesh.myColors.push_back(std::move(element));
             }
             else if (child.name == "LayerElementMaterial")
             {
                 auto element = std::make_unique<LayerElementMaterial>();
-                common(*element, child, {"Materials"});
+                common(*element, child);
+                if (const Property* indices = indexArray(*element, child, {"Materials"}))
+                    indices->ToInt32s(element->myIndices);
                 aMesh.myMaterials.push_back(std::move(element));
             }
         }
+        constexpr size_t SIDE_BY_SIDE_FROM = 65536;  // points and corners of a mesh worth the pool
+        work.Run(pointCount + corners.count >= SIDE_BY_SIDE_FROM);
     }
 
     void SceneBuilder::ReadCluster(Cluster& aCluster, const Record& aRecord)
