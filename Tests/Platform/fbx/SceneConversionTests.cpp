@@ -254,3 +254,56 @@ TEST(SceneAxes, MirroredFacesKeepWindingAroundTheirNormalsWithTheirCornerData)
     EXPECT_EQ(uvOfCorner(0, 0).x, lastUvBefore.x);
     EXPECT_EQ(uvOfCorner(0, 0).y, lastUvBefore.y);
 }
+
+TEST(SceneAxes, ALargeMirroredMeshIsReadAndConvertedWhole)
+{
+    // 45,000 triangles: large enough to be read and converted in pieces side by side.
+    constexpr int SIDE = 150;
+    auto pointOf = [](int aX, int aY) { return aY * (SIDE + 1) + aX; };
+    std::vector<double> points, uvs;
+    for (int y = 0; y <= SIDE; ++y)
+        for (int x = 0; x <= SIDE; ++x)
+        {
+            points.insert(points.end(), {x * 0.5, y * 0.25, x * 0.125 + 0.5});
+            uvs.insert(uvs.end(), {x * 0.25, y * 0.25});
+        }
+    std::vector<int> triangles;  // control points, three a triangle
+    for (int y = 0; y < SIDE; ++y)
+        for (int x = 0; x < SIDE; ++x)
+            for (int point : {pointOf(x, y), pointOf(x + 1, y), pointOf(x + 1, y + 1), pointOf(x, y), pointOf(x + 1, y + 1), pointOf(x, y + 1)})
+                triangles.push_back(point);
+    // Normals per corner, one value per control point: shared as they are read.
+    std::vector<int> corners;
+    std::vector<double> normals;
+    for (size_t corner = 0; corner < triangles.size(); ++corner)
+    {
+        corners.push_back(corner % 3 == 2 ? ~triangles[corner] : triangles[corner]);
+        normals.insert(normals.end(), {0.0, 1.0, triangles[corner] * 0.5});
+    }
+    const std::string layers = SceneTest::Layer("LayerElementNormal", "ByPolygonVertex", "Direct", "Normals", normals) +
+                               SceneTest::Layer("LayerElementUV", "ByPolygonVertex", "IndexToDirect", "UV", uvs, "UVIndex", triangles);
+    Loaded loaded;
+    ASSERT_TRUE(loaded.LoadText(SceneTest::File(SceneTest::Model(10, "Grid", "Mesh") + SceneTest::MeshGeometry(20, "Grid", points, corners, layers),
+                                                SceneTest::OO(10, 0) + SceneTest::OO(20, 10))));
+    // From Y up with the front at +Z into Direct3D's axes: z changes sign, a mirror that turns every triangle's corners round.
+    AxisSystem(AxisSystem::Preset::DirectX).DeepConvertScene(&loaded.Scene());
+    const Mesh& mesh = *loaded.Node("Grid").GetMesh();
+    ASSERT_EQ(mesh.GetPolygonCount(), static_cast<int>(triangles.size() / 3));
+    int wrong = 0;
+    for (int triangle = 0; triangle < mesh.GetPolygonCount(); ++triangle)
+        for (int corner = 0; corner < 3; ++corner)
+        {
+            const int point = triangles[static_cast<size_t>(triangle * 3 + 2 - corner)];
+            const double* file = &points[static_cast<size_t>(point) * 3];
+            Vector4 normal;
+            Vector2 uv;
+            mesh.GetElementNormal(0)->GetValue(point, triangle * 3 + corner, triangle, normal);
+            mesh.GetPolygonVertexUV(triangle, corner, 0, uv);
+            const bool right = mesh.GetPolygonVertex(triangle, corner) == point &&
+                               mesh.GetControlPointAt(point) == Vector4(file[0], file[1], -file[2], 0.0) &&
+                               normal == Vector4(0.0, 1.0, -point * 0.5, 0.0) && uv.x == uvs[static_cast<size_t>(point) * 2] &&
+                               uv.y == uvs[static_cast<size_t>(point) * 2 + 1];
+            wrong += right ? 0 : 1;
+        }
+    EXPECT_EQ(wrong, 0) << "corners not as the file gives them, converted";
+}
