@@ -205,3 +205,20 @@ TEST(DocumentAsciiArrays, MalformedValueInALargeArrayNamesItsLine)
     EXPECT_FALSE(Parse(MakeFile(gap, {",\n"}), document, error));
     EXPECT_EQ(error, "Not a readable ASCII FBX file: Malformed array on line " + std::to_string(7 + 5000));
 }
+
+TEST(DocumentAsciiArrays, RealsLateInARunAndAWrongCountReadTheSame)
+{
+    // Whole numbers far past the start, then one real: the array is real all the same.
+    std::vector<std::string> texts = RandomTexts(100000, true, 13);
+    texts[90000] = "2.5";
+    const std::string text = MakeFile(texts, {","});
+    ExpectValues(text, texts);
+
+    // The count after '*' is only a hint: too small or too large, every value is read.
+    for (const char* count : {"*10 {", "*999999999999 {"})
+    {
+        std::string miscounted = text;
+        miscounted.replace(miscounted.find("*100000 {"), 9, count);
+        ExpectValues(miscounted, texts);
+    }
+}

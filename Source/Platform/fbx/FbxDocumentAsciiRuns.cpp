@@ -1,0 +1,437 @@
+// Plain runs of ASCII array values, read without the tokenizer: the pieces of every run of a file are
+// first counted and then read straight into their place, side by side.
+#include "Platform/fbx/FbxDocumentAsciiRuns.h"
+#include "Platform/fbx/FbxParallel.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <charconv>
+#include <cstring>
+#include <limits>
+#include <type_traits>
+
+namespace Vela::Fbx::impl
+{
+    namespace
+    {
+        // Plain decimal integers short enough not to overflow, read directly; false for anything else.
+        bool ReadShortInteger(std::string_view aText, int64_t& aOut)
+        {
+            const bool negative = !aText.empty() && aText.front() == '-';
+            aText.remove_prefix(negative);
+            if (aText.empty() || aText.size() > 18)
+                return false;
+            int64_t value = 0;
+            for (const char digit : aText)
+            {
+                if (digit < '0' || digit > '9')
+                    return false;
+                value = value * 10 + (digit - '0');
+            }
+            aOut = negative ? -value : value;
+            return true;
+        }
+
+        // A decimal's digits as one integer and how many of them follow the point. While the integer is at
+        // most 2^53 and the point at most 22 digits in, both it and the power of ten are exact doubles, so
+        // their one division is the correctly rounded value, the same that from_chars gives. At most 19
+        // digits are taken, so that the integer cannot have wrapped. False beyond that.
+        bool ExactDecimal(uint64_t aDigits, ptrdiff_t aDigitCount, ptrdiff_t aFractionDigits, double& aOut)
+        {
+            static constexpr double POWERS_OF_TEN[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+            constexpr uint64_t EXACT_LIMIT = uint64_t{1} << 53;
+            if (aDigitCount <= 0 || aDigitCount > 19 || aFractionDigits < 0 || aFractionDigits > 22 || aDigits > EXACT_LIMIT)
+                return false;
+            aOut = static_cast<double>(aDigits) / POWERS_OF_TEN[aFractionDigits];
+            return true;
+        }
+
+        // Plain decimals ("-12.375", "0.0990169644355774") read directly (see ExactDecimal); false for
+        // anything else (exponents, longer numbers), which from_chars reads.
+        bool ReadShortDecimal(std::string_view aText, double& aOut)
+        {
+            const bool negative = !aText.empty() && aText.front() == '-';
+            aText.remove_prefix(negative);
+            uint64_t digits = 0;
+            ptrdiff_t digitCount = 0;
+            ptrdiff_t fractionDigits = -1;  // -1 until the point
+            for (const char character : aText)
+            {
+                if (character == '.' && fractionDigits < 0)
+                    fractionDigits = 0;
+                else if (character >= '0' && character <= '9' && digitCount < 19)
+                {
+                    digits = digits * 10 + static_cast<uint64_t>(character - '0');
+                    ++digitCount;
+                    fractionDigits += fractionDigits >= 0;
+                }
+                else
+                    return false;
+            }
+            double value = 0.0;
+            if (!ExactDecimal(digits, digitCount, std::max<ptrdiff_t>(fractionDigits, 0), value))
+                return false;
+            aOut = negative ? -value : value;
+            return true;
+        }
+    }
+
+    bool StartsNumber(char aChar) { return (aChar >= '0' && aChar <= '9') || aChar == '-' || aChar == '+' || aChar == '.'; }
+
+    bool IsIntegerText(std::string_view aText)
+    {
+        return aText.find_first_of(".eEnN") == std::string_view::npos;
+    }
+
+    ArrayNumber ReadArrayNumber(std::string_view aText, bool aIsInteger, int64_t& aInteger, double& aReal)
+    {
+        if (!aText.empty() && aText.front() == '+')
+            aText.remove_prefix(1);
+        const char* begin = aText.data();
+        const char* end = begin + aText.size();
+        if (aIsInteger)
+        {
+            if (ReadShortInteger(aText, aInteger))
+                return ArrayNumber::Integer;
+            const auto [stop, error] = std::from_chars(begin, end, aInteger);
+            if (error == std::errc() && stop == end)
+                return ArrayNumber::Integer;
+        }
+        if (ReadShortDecimal(aText, aReal))
+            return ArrayNumber::Real;
+        const auto [stop, error] = std::from_chars(begin, end, aReal);
+        return error == std::errc() && stop == end ? ArrayNumber::Real : ArrayNumber::Bad;
+    }
+
+    namespace
+    {
+        // Characters a plain run of array values may hold; anything else (comments, names, strings)
+        // leaves the run to the tokenizer.
+        constexpr uint8_t RUN_SPACE = 1;
+        constexpr uint8_t RUN_DIGIT = 2;
+        constexpr uint8_t RUN_NUMBER = 4;  // may appear in a number beyond plain digits and one '.'
+        constexpr std::array<uint8_t, 256> RUN_CLASSES = [] {
+            std::array<uint8_t, 256> classes{};
+            for (const char space : {' ', '\t', '\r', '\n', '\f', '\v'})
+                classes[static_cast<uint8_t>(space)] = RUN_SPACE;
+            for (char digit = '0'; digit <= '9'; ++digit)
+                classes[static_cast<uint8_t>(digit)] = RUN_DIGIT;
+            for (const char other : {'.', '-', '+', 'e', 'E'})
+                classes[static_cast<uint8_t>(other)] = RUN_NUMBER;
+            return classes;
+        }();
+
+        bool IsDigit(char aChar) { return static_cast<unsigned>(aChar - '0') < 10; }
+
+        // Reads the aCount values of "v, v, ..., v" in [aBegin, aEnd) into aOut: values split by commas,
+        // blanks around them, a final comma allowed when aLast. Gives exactly what the tokenizer's way gives
+        // (reals, or integers when Value is int64_t), or false for anything that way would read otherwise
+        // or refuse (which it then does itself, with its message). The character at aEnd must be readable
+        // and, when aLast, no digit or '.': the digit loops stop on it or on a comma.
+        template <typename Value>
+        bool ReadValueRun(const char* aBegin, const char* aEnd, bool aLast, Value* aOut, size_t aCount)
+        {
+            constexpr bool READS_INTEGERS = std::is_same_v<Value, int64_t>;
+            Value* const outEnd = aOut + aCount;
+            const char* at = aBegin;
+            while (true)
+            {
+                while (RUN_CLASSES[static_cast<uint8_t>(*at)] == RUN_SPACE && at != aEnd)
+                    ++at;
+                if (at == aEnd)
+                    return aOut == outEnd;
+                if (aOut == outEnd)
+                    return false;
+                const char* token = at;
+                // Plain "-123" and "-12.375" are read while scanning, the way ReadShortInteger and
+                // ReadShortDecimal read them; any other number goes through ReadArrayNumber.
+                const bool negative = *at == '-';
+                at += negative;
+                const char* digitsStart = at;
+                uint64_t digits = 0;
+                for (; IsDigit(*at); ++at)
+                    digits = digits * 10 + static_cast<uint64_t>(*at - '0');
+                ptrdiff_t fractionDigits = -1;
+                if constexpr (!READS_INTEGERS)
+                {
+                    if (*at == '.')
+                    {
+                        const char* fractionStart = ++at;
+                        for (; IsDigit(*at); ++at)
+                            digits = digits * 10 + static_cast<uint64_t>(*at - '0');
+                        fractionDigits = at - fractionStart;
+                    }
+                }
+                const ptrdiff_t digitCount = at - digitsStart - (fractionDigits >= 0);
+                const bool ended = *at == ',' || RUN_CLASSES[static_cast<uint8_t>(*at)] == RUN_SPACE || at == aEnd;
+                if (ended && fractionDigits < 0 && digitCount > 0 && digitCount <= 18)
+                {
+                    const int64_t value = static_cast<int64_t>(digits);
+                    *aOut++ = static_cast<Value>(negative ? -value : value);
+                }
+                else if (double value = 0.0; ended && ExactDecimal(digits, digitCount, fractionDigits, value))
+                    *aOut++ = static_cast<Value>(negative ? -value : value);
+                else
+                {
+                    if (!StartsNumber(*token))
+                        return false;
+                    while (at != aEnd && *at != ',' && RUN_CLASSES[static_cast<uint8_t>(*at)] != RUN_SPACE)
+                    {
+                        if (RUN_CLASSES[static_cast<uint8_t>(*at)] == 0)
+                            return false;
+                        ++at;
+                    }
+                    const std::string_view text(token, static_cast<size_t>(at - token));
+                    int64_t integer = 0;
+                    double real = 0.0;
+                    switch (ReadArrayNumber(text, IsIntegerText(text), integer, real))
+                    {
+                    case ArrayNumber::Integer:
+                        *aOut++ = static_cast<Value>(integer);
+                        break;
+                    case ArrayNumber::Real:
+                        if (READS_INTEGERS)
+                            return false;
+                        *aOut++ = static_cast<Value>(real);
+                        break;
+                    case ArrayNumber::Bad:
+                        return false;
+                    }
+                }
+                if (*at != ',')
+                {
+                    while (at != aEnd && RUN_CLASSES[static_cast<uint8_t>(*at)] == RUN_SPACE)
+                        ++at;
+                    if (at == aEnd)
+                        return aLast && aOut == outEnd;
+                    if (*at != ',')
+                        return false;
+                }
+                ++at;
+            }
+        }
+
+        // Eight bytes at a time: a byte of word ^ commas is zero exactly where a comma is.
+        size_t CountCommas(const char* aBegin, const char* aEnd)
+        {
+            constexpr uint64_t ONES = 0x0101010101010101ull;
+            constexpr uint64_t COMMAS = ONES * ',';
+            constexpr uint64_t LOW_BITS = ONES * 0x7F;
+            size_t count = 0;
+            const char* at = aBegin;
+            for (; aEnd - at >= 8; at += 8)
+            {
+                uint64_t word = 0;
+                std::memcpy(&word, at, 8);
+                const uint64_t difference = word ^ COMMAS;
+                // The top bit of each byte tells whether that byte of the difference is non-zero.
+                const uint64_t nonZero = ((difference & LOW_BITS) + LOW_BITS) | difference;
+                const uint64_t commaBits = (~nonZero >> 7) & ONES;
+                count += static_cast<size_t>((commaBits * ONES) >> 56);
+            }
+            for (; at != aEnd; ++at)
+                count += *at == ',';
+            return count;
+        }
+
+        // Values a piece of a run holds when well formed: one before each comma, and one after the last
+        // comma of the run's last piece unless only blanks follow it.
+        size_t CountValues(const char* aBegin, const char* aEnd, bool aLast)
+        {
+            size_t count = CountCommas(aBegin, aEnd);
+            if (aLast)
+            {
+                const char* at = aEnd;
+                while (at != aBegin && RUN_CLASSES[static_cast<uint8_t>(at[-1])] == RUN_SPACE)
+                    --at;
+                count += at != aBegin && at[-1] != ',';
+            }
+            return count;
+        }
+
+        // Whether any value of the text is written as a real; with the run's characters only these mark one.
+        bool HoldsRealText(const char* aBegin, const char* aEnd)
+        {
+            const size_t size = static_cast<size_t>(aEnd - aBegin);
+            return std::memchr(aBegin, '.', size) || std::memchr(aBegin, 'e', size) || std::memchr(aBegin, 'E', size);
+        }
+
+        // Pieces are cut a few per thread, so that runs of unequal length share out evenly, but not so
+        // small that cutting and counting them costs more than it spreads.
+        constexpr size_t PIECES_PER_THREAD = 4;
+        constexpr size_t MIN_PIECE_BYTES = size_t{16} << 10;
+        constexpr size_t MAX_PIECE_BYTES = size_t{256} << 10;
+        // Below these many bytes of runs in a file, waking the workers costs more than counting (which
+        // is quick) or reading the pieces on the calling thread alone.
+        constexpr size_t PARALLEL_COUNT_BYTES = size_t{1} << 20;
+        constexpr size_t PARALLEL_READ_BYTES = size_t{64} << 10;
+        // A run's type is guessed from its start (a real shows early in a run of reals) so that its
+        // array can be reserved as the walk meets it; counting then tells for sure.
+        constexpr size_t GUESS_BYTES = 4096;
+    }
+
+    struct ValueRuns::Run
+    {
+        std::string_view text;
+        Property* target = nullptr;
+        bool holdsReals = false;  // guessed when added, known once counted
+        bool sized = false;       // its array holds one element per value
+        std::vector<int64_t> integers;
+        std::vector<double> reals;
+        size_t firstPiece = 0;
+        size_t pieceCount = 0;
+    };
+
+    struct ValueRuns::Piece
+    {
+        size_t run = 0;
+        const char* begin = nullptr;
+        const char* end = nullptr;
+        bool last = false;  // the run's last piece, whose last value needs no comma
+        bool holdsReals = false;
+        size_t count = 0;
+        size_t offset = 0;  // of its first value in the run's array
+    };
+
+    ValueRuns::ValueRuns() = default;
+    ValueRuns::~ValueRuns() = default;
+
+    void ValueRuns::Add(std::string_view aRun, size_t aCountHint, Property& aTarget)
+    {
+        Run& run = myRuns.emplace_back();
+        run.text = aRun;
+        run.target = &aTarget;
+        run.holdsReals = HoldsRealText(aRun.data(), aRun.data() + std::min(aRun.size(), GUESS_BYTES));
+        // Every value but the last takes a comma besides its digit: a larger count claimed is no count.
+        const size_t reserved = std::min(aCountHint, aRun.size() / 2 + 1);
+        if (run.holdsReals)
+            run.reals.reserve(reserved);
+        else
+            run.integers.reserve(reserved);
+    }
+
+    bool ValueRuns::ReadAll()
+    {
+        size_t totalBytes = 0;
+        for (const Run& run : myRuns)
+            totalBytes += run.text.size();
+        const size_t threads = ParallelThreadCount();
+        const size_t pieceBytes = threads == 1 ? std::numeric_limits<size_t>::max()
+                                               : std::clamp(totalBytes / (threads * PIECES_PER_THREAD), MIN_PIECE_BYTES, MAX_PIECE_BYTES);
+        myPieces.clear();
+        for (size_t run = 0; run < myRuns.size(); ++run)
+            CutIntoPieces(run, pieceBytes);
+        CountPieces(totalBytes);
+        if (!ReadPieces(totalBytes))
+            return false;
+        for (Run& run : myRuns)
+        {
+            if (run.holdsReals)
+                *run.target = Property(Property::Type::Float64Array, std::in_place_type<std::vector<double>>, std::move(run.reals));
+            else
+                *run.target = Property(Property::Type::Int64Array, std::in_place_type<std::vector<int64_t>>, std::move(run.integers));
+        }
+        return true;
+    }
+
+    // Cuts just after commas, so that every piece but the last ends in one.
+    void ValueRuns::CutIntoPieces(size_t aRun, size_t aPieceBytes)
+    {
+        Run& run = myRuns[aRun];
+        const char* const begin = run.text.data();
+        const char* const end = begin + run.text.size();
+        const size_t pieceCount = std::max<size_t>(1, run.text.size() / aPieceBytes);
+        run.firstPiece = myPieces.size();
+        const char* pieceBegin = begin;
+        for (size_t i = 1; i < pieceCount; ++i)
+        {
+            const char* from = std::max(pieceBegin, begin + run.text.size() * i / pieceCount);
+            const void* comma = std::memchr(from, ',', static_cast<size_t>(end - from));
+            if (!comma)
+                break;
+            const char* const cut = static_cast<const char*>(comma) + 1;
+            myPieces.push_back({aRun, pieceBegin, cut});
+            pieceBegin = cut;
+        }
+        myPieces.push_back({aRun, pieceBegin, end, true});
+        run.pieceCount = myPieces.size() - run.firstPiece;
+    }
+
+    template <class Work>
+    void ValueRuns::ForEachPiece(bool aParallel, const Work& aWork)
+    {
+        if (!aParallel)
+        {
+            for (Piece& piece : myPieces)
+                aWork(piece);
+            return;
+        }
+        ParallelFor(myPieces.size(), 1, [&](size_t aBegin, size_t aEnd) {
+            for (size_t piece = aBegin; piece < aEnd; ++piece)
+                aWork(myPieces[piece]);
+        });
+    }
+
+    // The last piece of a run to be counted sizes the run's array when the guess of its type held and its
+    // reservation is large enough, so that the arrays are cleared side by side as well; the others are
+    // sized after, on the calling thread, since a document's arrays are allocated by the thread that frees them.
+    void ValueRuns::CountPieces(size_t aTotalBytes)
+    {
+        std::vector<std::atomic<size_t>> uncounted(myRuns.size());
+        for (size_t run = 0; run < myRuns.size(); ++run)
+            uncounted[run].store(myRuns[run].pieceCount, std::memory_order_relaxed);
+        ForEachPiece(aTotalBytes >= PARALLEL_COUNT_BYTES, [&](Piece& aPiece) {
+            aPiece.count = CountValues(aPiece.begin, aPiece.end, aPiece.last);
+            aPiece.holdsReals = HoldsRealText(aPiece.begin, aPiece.end);
+            if (uncounted[aPiece.run].fetch_sub(1, std::memory_order_acq_rel) == 1)
+                SizeArray(myRuns[aPiece.run], false);
+        });
+        for (Run& run : myRuns)
+        {
+            if (!run.sized)
+                SizeArray(run, true);
+        }
+    }
+
+    void ValueRuns::SizeArray(Run& aRun, bool aMayAllocate)
+    {
+        size_t count = 0;
+        bool holdsReals = false;
+        for (size_t piece = aRun.firstPiece; piece < aRun.firstPiece + aRun.pieceCount; ++piece)
+        {
+            myPieces[piece].offset = count;
+            count += myPieces[piece].count;
+            holdsReals = holdsReals || myPieces[piece].holdsReals;
+        }
+        const size_t reserved = aRun.holdsReals ? aRun.reals.capacity() : aRun.integers.capacity();
+        if (!aMayAllocate && (holdsReals != aRun.holdsReals || count > reserved))
+            return;
+        if (holdsReals != aRun.holdsReals)
+        {
+            aRun.integers = {};
+            aRun.reals = {};
+            aRun.holdsReals = holdsReals;
+        }
+        if (holdsReals)
+            aRun.reals.resize(count);
+        else
+            aRun.integers.resize(count);
+        aRun.sized = true;
+    }
+
+    bool ValueRuns::ReadPieces(size_t aTotalBytes)
+    {
+        std::atomic<bool> readOk{true};
+        ForEachPiece(aTotalBytes >= PARALLEL_READ_BYTES, [&](Piece& aPiece) {
+            Run& run = myRuns[aPiece.run];
+            const bool read = run.holdsReals
+                                  ? ReadValueRun(aPiece.begin, aPiece.end, aPiece.last, run.reals.data() + aPiece.offset, aPiece.count)
+                                  : ReadValueRun(aPiece.begin, aPiece.end, aPiece.last, run.integers.data() + aPiece.offset, aPiece.count);
+            if (!read)
+                readOk.store(false, std::memory_order_relaxed);
+        });
+        return readOk.load();
+    }
+}
