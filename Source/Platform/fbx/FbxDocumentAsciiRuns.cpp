@@ -1,5 +1,5 @@
 // Plain runs of ASCII array values, read without the tokenizer: the pieces of every run of a file are
-// first counted and then read straight into their place, side by side.
+// read straight into their place, side by side, in one pass.
 #include "Platform/fbx/FbxDocumentAsciiRuns.h"
 #include "Platform/fbx/FbxParallel.h"
 
@@ -9,6 +9,8 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <numeric>
 #include <type_traits>
 
 namespace Vela::Fbx::impl
@@ -263,9 +265,8 @@ namespace Vela::Fbx::impl
         constexpr size_t PIECES_PER_THREAD = 4;
         constexpr size_t MIN_PIECE_BYTES = size_t{16} << 10;
         constexpr size_t MAX_PIECE_BYTES = size_t{256} << 10;
-        // Below these many bytes of runs in a file, waking the workers costs more than counting (which
-        // is quick) or reading the pieces on the calling thread alone.
-        constexpr size_t PARALLEL_COUNT_BYTES = size_t{1} << 20;
+        // Below this many bytes of runs in a file, waking the workers costs more than reading the pieces
+        // on the calling thread alone.
         constexpr size_t PARALLEL_READ_BYTES = size_t{64} << 10;
         // A run's type is guessed from its start (a real shows early in a run of reals) so that its
         // array can be reserved as the walk meets it; counting then tells for sure.
@@ -276,8 +277,9 @@ namespace Vela::Fbx::impl
     {
         std::string_view text;
         Property* target = nullptr;
-        bool holdsReals = false;  // guessed when added, known once counted
-        bool sized = false;       // its array holds one element per value
+        bool holdsReals = false;  // guessed from its start, until a pass finds reals further on
+        bool retyped = false;     // a pass found reals in a run guessed whole
+        bool outgrown = false;    // a pass found more values than were reserved
         std::vector<int64_t> integers;
         std::vector<double> reals;
         size_t firstPiece = 0;
@@ -290,9 +292,17 @@ namespace Vela::Fbx::impl
         const char* begin = nullptr;
         const char* end = nullptr;
         bool last = false;  // the run's last piece, whose last value needs no comma
-        bool holdsReals = false;
-        size_t count = 0;
-        size_t offset = 0;  // of its first value in the run's array
+    };
+
+    // What the threads reading pieces share: each piece's count once known (plus one, so that zero means
+    // not yet), a lock per run for growing its array, and whether every piece read.
+    struct ValueRuns::Pass
+    {
+        Pass(size_t aRunCount, size_t aPieceCount) : counts(aPieceCount), locks(aRunCount) {}
+
+        std::vector<std::atomic<size_t>> counts;
+        std::vector<std::mutex> locks;
+        std::atomic<bool> readOk{true};
     };
 
     ValueRuns::ValueRuns() = default;
@@ -312,6 +322,8 @@ namespace Vela::Fbx::impl
             run.integers.reserve(reserved);
     }
 
+    // One pass reads every piece in place. A run whose type or count was guessed wrong is then made room
+    // for again, by this thread, and read once more.
     bool ValueRuns::ReadAll()
     {
         size_t totalBytes = 0;
@@ -323,9 +335,24 @@ namespace Vela::Fbx::impl
         myPieces.clear();
         for (size_t run = 0; run < myRuns.size(); ++run)
             CutIntoPieces(run, pieceBytes);
-        CountPieces(totalBytes);
-        if (!ReadPieces(totalBytes))
+
+        Pass pass(myRuns.size(), myPieces.size());
+        std::vector<size_t> runs(myRuns.size());
+        std::iota(runs.begin(), runs.end(), size_t{0});
+        if (!ReadPieces(runs, pass))
             return false;
+        runs.clear();
+        for (size_t run = 0; run < myRuns.size(); ++run)
+        {
+            if (myRuns[run].retyped || myRuns[run].outgrown)
+            {
+                MakeRoom(myRuns[run], pass);
+                runs.push_back(run);
+            }
+        }
+        if (!runs.empty() && !ReadPieces(runs, pass))
+            return false;
+
         for (Run& run : myRuns)
         {
             if (run.holdsReals)
@@ -359,79 +386,108 @@ namespace Vela::Fbx::impl
         run.pieceCount = myPieces.size() - run.firstPiece;
     }
 
-    template <class Work>
-    void ValueRuns::ForEachPiece(bool aParallel, const Work& aWork)
+    // The pieces of someRuns taken in turn, the first of each run, then the second, and so on: threads
+    // starting together then mostly work on different runs, and each run is read front to back.
+    bool ValueRuns::ReadPieces(const std::vector<size_t>& someRuns, Pass& aPass)
     {
-        if (!aParallel)
+        std::vector<size_t> order;
+        size_t bytes = 0;
+        for (const size_t run : someRuns)
+            bytes += myRuns[run].text.size();
+        for (size_t turn = 0, added = 1; added > 0; ++turn)
         {
-            for (Piece& piece : myPieces)
-                aWork(piece);
+            added = 0;
+            for (const size_t run : someRuns)
+            {
+                if (turn < myRuns[run].pieceCount)
+                {
+                    order.push_back(myRuns[run].firstPiece + turn);
+                    ++added;
+                }
+            }
+        }
+        if (bytes < PARALLEL_READ_BYTES)
+        {
+            for (const size_t piece : order)
+                ReadPiece(piece, aPass);
+        }
+        else
+        {
+            ParallelFor(order.size(), 1, [&](size_t aBegin, size_t aEnd) {
+                for (size_t i = aBegin; i < aEnd; ++i)
+                    ReadPiece(order[i], aPass);
+            });
+        }
+        return aPass.readOk.load();
+    }
+
+    // A piece's count, counted here when no thread has yet: counting is quick beside reading, so a thread
+    // that needs an earlier piece's count never waits for the thread reading it.
+    size_t ValueRuns::CountOf(size_t aPiece, Pass& aPass) const
+    {
+        const size_t known = aPass.counts[aPiece].load(std::memory_order_relaxed);
+        if (known > 0)
+            return known - 1;
+        const Piece& piece = myPieces[aPiece];
+        const size_t count = CountValues(piece.begin, piece.end, piece.last);
+        aPass.counts[aPiece].store(count + 1, std::memory_order_relaxed);
+        return count;
+    }
+
+    void ValueRuns::ReadPiece(size_t aPiece, Pass& aPass)
+    {
+        const Piece& piece = myPieces[aPiece];
+        Run& run = myRuns[piece.run];
+        size_t offset = 0;
+        for (size_t earlier = run.firstPiece; earlier < aPiece; ++earlier)
+            offset += CountOf(earlier, aPass);
+        const size_t count = CountOf(aPiece, aPass);
+        const bool realsFound = !run.holdsReals && HoldsRealText(piece.begin, piece.end);
+
+        std::unique_lock lock(aPass.locks[piece.run]);
+        run.retyped = run.retyped || realsFound;
+        if (run.retyped || run.outgrown)
             return;
-        }
-        ParallelFor(myPieces.size(), 1, [&](size_t aBegin, size_t aEnd) {
-            for (size_t piece = aBegin; piece < aEnd; ++piece)
-                aWork(myPieces[piece]);
-        });
+        const bool read = run.holdsReals ? ReadInPlace(run.reals, lock, run, piece, offset, count)
+                                         : ReadInPlace(run.integers, lock, run, piece, offset, count);
+        if (!read)
+            aPass.readOk.store(false, std::memory_order_relaxed);
     }
 
-    // The last piece of a run to be counted sizes the run's array when the guess of its type held and its
-    // reservation is large enough, so that the arrays are cleared side by side as well; the others are
-    // sized after, on the calling thread, since a document's arrays are allocated by the thread that frees them.
-    void ValueRuns::CountPieces(size_t aTotalBytes)
+    // The array grows (within its reservation, so never moving) to hold the piece, clearing what lies
+    // between, this piece's place mostly, so that the thread that reads the values is the one that cleared
+    // their memory; then the piece is read without the lock.
+    template <typename Value>
+    bool ValueRuns::ReadInPlace(std::vector<Value>& someValues, std::unique_lock<std::mutex>& aLock, Run& aRun,
+                                const Piece& aPiece, size_t aOffset, size_t aCount)
     {
-        std::vector<std::atomic<size_t>> uncounted(myRuns.size());
-        for (size_t run = 0; run < myRuns.size(); ++run)
-            uncounted[run].store(myRuns[run].pieceCount, std::memory_order_relaxed);
-        ForEachPiece(aTotalBytes >= PARALLEL_COUNT_BYTES, [&](Piece& aPiece) {
-            aPiece.count = CountValues(aPiece.begin, aPiece.end, aPiece.last);
-            aPiece.holdsReals = HoldsRealText(aPiece.begin, aPiece.end);
-            if (uncounted[aPiece.run].fetch_sub(1, std::memory_order_acq_rel) == 1)
-                SizeArray(myRuns[aPiece.run], false);
-        });
-        for (Run& run : myRuns)
+        const size_t end = aOffset + aCount;
+        if (end > someValues.capacity())
         {
-            if (!run.sized)
-                SizeArray(run, true);
+            aRun.outgrown = true;
+            return true;
         }
+        if (someValues.size() < end)
+            someValues.resize(end);
+        Value* const out = someValues.data() + aOffset;
+        aLock.unlock();
+        return ReadValueRun(aPiece.begin, aPiece.end, aPiece.last, out, aCount);
     }
 
-    void ValueRuns::SizeArray(Run& aRun, bool aMayAllocate)
+    // On the calling thread, which allocates a document's arrays as it is the one that frees them.
+    void ValueRuns::MakeRoom(Run& aRun, Pass& aPass)
     {
         size_t count = 0;
-        bool holdsReals = false;
         for (size_t piece = aRun.firstPiece; piece < aRun.firstPiece + aRun.pieceCount; ++piece)
-        {
-            myPieces[piece].offset = count;
-            count += myPieces[piece].count;
-            holdsReals = holdsReals || myPieces[piece].holdsReals;
-        }
-        const size_t reserved = aRun.holdsReals ? aRun.reals.capacity() : aRun.integers.capacity();
-        if (!aMayAllocate && (holdsReals != aRun.holdsReals || count > reserved))
-            return;
-        if (holdsReals != aRun.holdsReals)
-        {
-            aRun.integers = {};
-            aRun.reals = {};
-            aRun.holdsReals = holdsReals;
-        }
-        if (holdsReals)
-            aRun.reals.resize(count);
+            count += CountOf(piece, aPass);
+        aRun.holdsReals = aRun.holdsReals || aRun.retyped;
+        aRun.retyped = false;
+        aRun.outgrown = false;
+        aRun.integers = {};
+        aRun.reals = {};
+        if (aRun.holdsReals)
+            aRun.reals.reserve(count);
         else
-            aRun.integers.resize(count);
-        aRun.sized = true;
-    }
-
-    bool ValueRuns::ReadPieces(size_t aTotalBytes)
-    {
-        std::atomic<bool> readOk{true};
-        ForEachPiece(aTotalBytes >= PARALLEL_READ_BYTES, [&](Piece& aPiece) {
-            Run& run = myRuns[aPiece.run];
-            const bool read = run.holdsReals
-                                  ? ReadValueRun(aPiece.begin, aPiece.end, aPiece.last, run.reals.data() + aPiece.offset, aPiece.count)
-                                  : ReadValueRun(aPiece.begin, aPiece.end, aPiece.last, run.integers.data() + aPiece.offset, aPiece.count);
-            if (!read)
-                readOk.store(false, std::memory_order_relaxed);
-        });
-        return readOk.load();
+            aRun.integers.reserve(count);
     }
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -23,8 +24,8 @@ namespace Vela::Fbx::impl
     // real; Bad when it is no number.
     ArrayNumber ReadArrayNumber(std::string_view aText, bool aIsInteger, int64_t& aInteger, double& aReal);
 
-    // Runs gathered while a file is walked, then read together: each is cut into pieces, the pieces are
-    // counted, and then read straight into their place in the run's array.
+    // Runs gathered while a file is walked, then read together: each is cut into pieces, and each piece is
+    // read straight into its place in the run's array, which a count of the pieces before it gives.
     class ValueRuns
     {
     public:
@@ -45,13 +46,16 @@ namespace Vela::Fbx::impl
     private:
         struct Run;
         struct Piece;
+        struct Pass;
 
         void CutIntoPieces(size_t aRun, size_t aPieceBytes);
-        template <class Work>
-        void ForEachPiece(bool aParallel, const Work& aWork);
-        void CountPieces(size_t aTotalBytes);
-        void SizeArray(Run& aRun, bool aMayAllocate);
-        bool ReadPieces(size_t aTotalBytes);
+        bool ReadPieces(const std::vector<size_t>& someRuns, Pass& aPass);
+        size_t CountOf(size_t aPiece, Pass& aPass) const;
+        void ReadPiece(size_t aPiece, Pass& aPass);
+        template <typename Value>
+        bool ReadInPlace(std::vector<Value>& someValues, std::unique_lock<std::mutex>& aLock, Run& aRun, const Piece& aPiece,
+                         size_t aOffset, size_t aCount);
+        void MakeRoom(Run& aRun, Pass& aPass);
 
         std::vector<Run> myRuns;
         std::vector<Piece> myPieces;
