@@ -13,6 +13,10 @@
 #include <numeric>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Vela::Fbx::impl
 {
     namespace
@@ -215,14 +219,37 @@ namespace Vela::Fbx::impl
             }
         }
 
-        // Eight bytes at a time: a byte of word ^ commas is zero exactly where a comma is.
+#if defined(__SSE2__)
+        // Sixteen bytes at a time: each byte lane counts the commas it meets (a match compares as -1) for
+        // at most 255 blocks, then the lanes are summed.
+        size_t CountCommasInBlocks(const char*& aAt, const char* aEnd)
+        {
+            const __m128i commas = _mm_set1_epi8(',');
+            size_t count = 0;
+            while (aEnd - aAt >= 16)
+            {
+                const size_t blocks = std::min<size_t>(static_cast<size_t>(aEnd - aAt) / 16, 255);
+                __m128i lanes = _mm_setzero_si128();
+                for (size_t i = 0; i < blocks; ++i, aAt += 16)
+                    lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(aAt)), commas));
+                const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+                count += static_cast<size_t>(_mm_cvtsi128_si64(sums)) + static_cast<size_t>(_mm_extract_epi16(sums, 4));
+            }
+            return count;
+        }
+#else
+        size_t CountCommasInBlocks(const char*&, const char*) { return 0; }
+#endif
+
+        // The bulk in blocks; the rest eight bytes at a time, where a byte of word ^ commas is zero exactly
+        // where a comma is.
         size_t CountCommas(const char* aBegin, const char* aEnd)
         {
             constexpr uint64_t ONES = 0x0101010101010101ull;
             constexpr uint64_t COMMAS = ONES * ',';
             constexpr uint64_t LOW_BITS = ONES * 0x7F;
-            size_t count = 0;
             const char* at = aBegin;
+            size_t count = CountCommasInBlocks(at, aEnd);
             for (; aEnd - at >= 8; at += 8)
             {
                 uint64_t word = 0;
