@@ -142,13 +142,13 @@ namespace Vela::Fbx::impl
             size_t Remaining() const { return myText.size() - std::min(myPosition, myText.size()); }
 
             // The text from here to the next '}', blanks and comments skipped first; nothing when a
-            // token was peeked or no '}' follows.
-            std::string_view TextBeforeClose()
+            // token was peeked or no '}' follows. The search starts aSkipped bytes on.
+            std::string_view TextBeforeClose(size_t aSkipped = 0)
             {
                 if (myHasPeeked)
                     return {};
                 SkipSpaceAndComments();
-                const size_t close = myText.find('}', myPosition);
+                const size_t close = myText.find('}', myPosition + std::min(aSkipped, Remaining()));
                 if (close == std::string_view::npos)
                     return {};
                 return myText.substr(myPosition, close - myPosition);
@@ -392,7 +392,7 @@ namespace Vela::Fbx::impl
                 const Token first = myTokens.Next();
                 if (first.kind == TokenKind::Key)
                 {
-                    const std::string_view run = myTokens.TextBeforeClose();
+                    const std::string_view run = myTokens.TextBeforeClose(SkippableBytes(expected));
                     if (!run.empty() && TakePlainRun(aRecord, run, expected))
                     {
                         myTokens.Skip(run.size());
@@ -401,6 +401,16 @@ namespace Vela::Fbx::impl
                     }
                 }
                 return ParseArrayTokens(aRecord, first, expected);
+            }
+
+            // A run of aExpected values takes at least a byte and a comma for each but the last, so the
+            // search for its end can skip that much when it is read late: the read refuses a run that
+            // went past a '}' (the count was wrong), and the file is then read again without skipping.
+            size_t SkippableBytes(size_t aExpected) const
+            {
+                if (!myLateRuns || aExpected == 0)
+                    return 0;
+                return aExpected > myTokens.Remaining() / 2 ? myTokens.Remaining() : 2 * aExpected - 1;
             }
 
             // With late runs the run is only noted, its property made, and read once the walk is done;
