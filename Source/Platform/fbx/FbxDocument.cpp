@@ -1,11 +1,14 @@
 #include "Platform/fbx/FbxDocument.h"
 
 #include "Platform/fbx/FbxDocumentParsers.h"
+#include "Platform/fbx/FbxParallel.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -221,6 +224,45 @@ namespace Vela::Fbx
             return std::make_unique<std::pmr::monotonic_buffer_resource>(FIRST_ARENA_BYTES);
         }
 
+        // Below this size a file is read by the calling thread alone: copying it takes less than waking the workers.
+        constexpr size_t PARALLEL_READ_BYTES = size_t{1} << 20;
+        constexpr size_t READ_PIECE_BYTES = size_t{512} << 10;
+
+        // Bytes [aOffset, aOffset + aSize) of the file; false when it ends sooner or cannot be read.
+        bool ReadRange(int aDescriptor, std::byte* aOut, size_t aOffset, size_t aSize)
+        {
+            for (size_t done = 0; done < aSize;)
+            {
+                const ssize_t got = ::pread(aDescriptor, aOut + done, aSize - done, static_cast<off_t>(aOffset + done));
+                if (got < 0 && errno == EINTR)
+                    continue;
+                if (got <= 0)
+                    return false;
+                done += static_cast<size_t>(got);
+            }
+            return true;
+        }
+
+        // A large file is read in pieces side by side: copying it out of the page cache is a large part
+        // of reading a text file, and the workers' copies also fault its fresh pages in at once.
+        bool ReadWhole(int aDescriptor, std::byte* aOut, size_t aSize)
+        {
+            const size_t pieces = std::min(ParallelThreadCount(), aSize / READ_PIECE_BYTES);
+            if (aSize < PARALLEL_READ_BYTES || pieces < 2)
+                return ReadRange(aDescriptor, aOut, 0, aSize);
+            std::atomic<bool> readOk{true};
+            ParallelFor(pieces, 1, [&](size_t aBegin, size_t aEnd) {
+                for (size_t piece = aBegin; piece < aEnd; ++piece)
+                {
+                    const size_t begin = aSize * piece / pieces;
+                    const size_t end = aSize * (piece + 1) / pieces;
+                    if (!ReadRange(aDescriptor, aOut + begin, begin, end - begin))
+                        readOk.store(false, std::memory_order_relaxed);
+                }
+            });
+            return readOk.load();
+        }
+
         // Parses into a fresh document so a failure leaves the caller's one untouched. Names and text
         // values view aSource, which holds aBytes.
         bool ParseInto(std::span<const std::byte> aBytes, std::shared_ptr<const std::byte[]> aSource, Document& aOut,
@@ -332,17 +374,10 @@ namespace Vela::Fbx
         // Not zero-filled first: the read overwrites every byte. Kept by the document, whose text values view it.
         const size_t size = static_cast<size_t>(status.st_size);
         const std::shared_ptr<std::byte[]> bytes = std::make_unique_for_overwrite<std::byte[]>(size);
-        for (size_t done = 0; done < size;)
+        if (!ReadWhole(descriptor, bytes.get(), size))
         {
-            const ssize_t got = ::read(descriptor, bytes.get() + done, size - done);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-            {
-                aError = "Cannot read FBX file \"" + aPath.string() + "\"";
-                return false;
-            }
-            done += static_cast<size_t>(got);
+            aError = "Cannot read FBX file \"" + aPath.string() + "\"";
+            return false;
         }
         std::string reason;
         if (!ParseInto({bytes.get(), size}, bytes, aOut, reason))

@@ -1,15 +1,13 @@
 // ASCII FBX: "Key: value, value {" opens a record, "}" closes it, ';' starts a comment,
 // "Key: *N { a: v,v,... }" holds an array.
+#include "Platform/fbx/FbxDocumentAsciiRuns.h"
 #include "Platform/fbx/FbxDocumentParsers.h"
-#include "Platform/fbx/FbxParallel.h"
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <charconv>
-#include <cstring>
 #include <iterator>
-#include <type_traits>
+#include <memory>
 
 namespace Vela::Fbx::impl
 {
@@ -43,101 +41,6 @@ namespace Vela::Fbx::impl
 
         bool IsSpace(char aChar) { return CHARACTER_CLASSES[static_cast<uint8_t>(aChar)] & SPACE; }
         bool IsDelimiter(char aChar) { return CHARACTER_CLASSES[static_cast<uint8_t>(aChar)] & DELIMITER; }
-        bool StartsNumber(char aChar) { return (aChar >= '0' && aChar <= '9') || aChar == '-' || aChar == '+' || aChar == '.'; }
-
-        bool IsIntegerText(std::string_view aText)
-        {
-            return aText.find_first_of(".eEnN") == std::string_view::npos;
-        }
-
-        // Plain decimal integers short enough not to overflow, read directly; false for anything else.
-        bool ReadShortInteger(std::string_view aText, int64_t& aOut)
-        {
-            const bool negative = !aText.empty() && aText.front() == '-';
-            aText.remove_prefix(negative);
-            if (aText.empty() || aText.size() > 18)
-                return false;
-            int64_t value = 0;
-            for (const char digit : aText)
-            {
-                if (digit < '0' || digit > '9')
-                    return false;
-                value = value * 10 + (digit - '0');
-            }
-            aOut = negative ? -value : value;
-            return true;
-        }
-
-        // A decimal's digits as one integer and how many of them follow the point. While the integer is at
-        // most 2^53 and the point at most 22 digits in, both it and the power of ten are exact doubles, so
-        // their one division is the correctly rounded value, the same that from_chars gives. At most 19
-        // digits are taken, so that the integer cannot have wrapped. False beyond that.
-        bool ExactDecimal(uint64_t aDigits, ptrdiff_t aDigitCount, ptrdiff_t aFractionDigits, double& aOut)
-        {
-            static constexpr double POWERS_OF_TEN[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-            constexpr uint64_t EXACT_LIMIT = uint64_t{1} << 53;
-            if (aDigitCount <= 0 || aDigitCount > 19 || aFractionDigits < 0 || aFractionDigits > 22 || aDigits > EXACT_LIMIT)
-                return false;
-            aOut = static_cast<double>(aDigits) / POWERS_OF_TEN[aFractionDigits];
-            return true;
-        }
-
-        // Plain decimals ("-12.375", "0.0990169644355774") read directly (see ExactDecimal); false for
-        // anything else (exponents, longer numbers), which from_chars reads.
-        bool ReadShortDecimal(std::string_view aText, double& aOut)
-        {
-            const bool negative = !aText.empty() && aText.front() == '-';
-            aText.remove_prefix(negative);
-            uint64_t digits = 0;
-            ptrdiff_t digitCount = 0;
-            ptrdiff_t fractionDigits = -1;  // -1 until the point
-            for (const char character : aText)
-            {
-                if (character == '.' && fractionDigits < 0)
-                    fractionDigits = 0;
-                else if (character >= '0' && character <= '9' && digitCount < 19)
-                {
-                    digits = digits * 10 + static_cast<uint64_t>(character - '0');
-                    ++digitCount;
-                    fractionDigits += fractionDigits >= 0;
-                }
-                else
-                    return false;
-            }
-            double value = 0.0;
-            if (!ExactDecimal(digits, digitCount, std::max<ptrdiff_t>(fractionDigits, 0), value))
-                return false;
-            aOut = negative ? -value : value;
-            return true;
-        }
-
-        enum class ArrayNumber
-        {
-            Integer, Real, Bad
-        };
-
-        // One array value's text (a leading '+' allowed) as an integer when written as one and it fits,
-        // else as a real; Bad when it is no number.
-        ArrayNumber ReadArrayNumber(std::string_view aText, bool aIsInteger, int64_t& aInteger, double& aReal)
-        {
-            if (!aText.empty() && aText.front() == '+')
-                aText.remove_prefix(1);
-            const char* begin = aText.data();
-            const char* end = begin + aText.size();
-            if (aIsInteger)
-            {
-                if (ReadShortInteger(aText, aInteger))
-                    return ArrayNumber::Integer;
-                const auto [stop, error] = std::from_chars(begin, end, aInteger);
-                if (error == std::errc() && stop == end)
-                    return ArrayNumber::Integer;
-            }
-            if (ReadShortDecimal(aText, aReal))
-                return ArrayNumber::Real;
-            const auto [stop, error] = std::from_chars(begin, end, aReal);
-            return error == std::errc() && stop == end ? ArrayNumber::Real : ArrayNumber::Bad;
-        }
 
         // The values of an array, integers until the first real, all reals from then on.
         struct ArrayValues
@@ -169,218 +72,6 @@ namespace Vela::Fbx::impl
                 allIntegers = false;
             }
         };
-
-        // Characters a plain run of array values may hold; anything else (comments, names, strings)
-        // leaves the run to the tokenizer.
-        constexpr uint8_t RUN_SPACE = 1;
-        constexpr uint8_t RUN_DIGIT = 2;
-        constexpr uint8_t RUN_NUMBER = 4;  // may appear in a number beyond plain digits and one '.'
-        constexpr std::array<uint8_t, 256> RUN_CLASSES = [] {
-            std::array<uint8_t, 256> classes{};
-            for (const char space : {' ', '\t', '\r', '\n', '\f', '\v'})
-                classes[static_cast<uint8_t>(space)] = RUN_SPACE;
-            for (char digit = '0'; digit <= '9'; ++digit)
-                classes[static_cast<uint8_t>(digit)] = RUN_DIGIT;
-            for (const char other : {'.', '-', '+', 'e', 'E'})
-                classes[static_cast<uint8_t>(other)] = RUN_NUMBER;
-            return classes;
-        }();
-
-        bool IsDigit(char aChar) { return static_cast<unsigned>(aChar - '0') < 10; }
-
-        // Reads the aCount values of "v, v, ..., v" in [aBegin, aEnd) into aOut: values split by commas,
-        // blanks around them, a final comma allowed when aLast. Gives exactly what the tokenizer's way gives
-        // (reals, or integers when Value is int64_t), or false for anything that way would read otherwise
-        // or refuse (which it then does itself, with its message). The character at aEnd must be readable
-        // and, when aLast, no digit or '.': the digit loops stop on it or on a comma.
-        template <typename Value>
-        bool ReadValueRun(const char* aBegin, const char* aEnd, bool aLast, Value* aOut, size_t aCount)
-        {
-            constexpr bool READS_INTEGERS = std::is_same_v<Value, int64_t>;
-            Value* const outEnd = aOut + aCount;
-            const char* at = aBegin;
-            while (true)
-            {
-                while (RUN_CLASSES[static_cast<uint8_t>(*at)] == RUN_SPACE && at != aEnd)
-                    ++at;
-                if (at == aEnd)
-                    return aOut == outEnd;
-                if (aOut == outEnd)
-                    return false;
-                const char* token = at;
-                // Plain "-123" and "-12.375" are read while scanning, the way ReadShortInteger and
-                // ReadShortDecimal read them; any other number goes through ReadArrayNumber.
-                const bool negative = *at == '-';
-                at += negative;
-                const char* digitsStart = at;
-                uint64_t digits = 0;
-                for (; IsDigit(*at); ++at)
-                    digits = digits * 10 + static_cast<uint64_t>(*at - '0');
-                ptrdiff_t fractionDigits = -1;
-                if constexpr (!READS_INTEGERS)
-                {
-                    if (*at == '.')
-                    {
-                        const char* fractionStart = ++at;
-                        for (; IsDigit(*at); ++at)
-                            digits = digits * 10 + static_cast<uint64_t>(*at - '0');
-                        fractionDigits = at - fractionStart;
-                    }
-                }
-                const ptrdiff_t digitCount = at - digitsStart - (fractionDigits >= 0);
-                const bool ended = *at == ',' || RUN_CLASSES[static_cast<uint8_t>(*at)] == RUN_SPACE || at == aEnd;
-                if (ended && fractionDigits < 0 && digitCount > 0 && digitCount <= 18)
-                {
-                    const int64_t value = static_cast<int64_t>(digits);
-                    *aOut++ = static_cast<Value>(negative ? -value : value);
-                }
-                else if (double value = 0.0; ended && ExactDecimal(digits, digitCount, fractionDigits, value))
-                    *aOut++ = static_cast<Value>(negative ? -value : value);
-                else
-                {
-                    if (!StartsNumber(*token))
-                        return false;
-                    while (at != aEnd && *at != ',' && RUN_CLASSES[static_cast<uint8_t>(*at)] != RUN_SPACE)
-                    {
-                        if (RUN_CLASSES[static_cast<uint8_t>(*at)] == 0)
-                            return false;
-                        ++at;
-                    }
-                    const std::string_view text(token, static_cast<size_t>(at - token));
-                    int64_t integer = 0;
-                    double real = 0.0;
-                    switch (ReadArrayNumber(text, IsIntegerText(text), integer, real))
-                    {
-                    case ArrayNumber::Integer:
-                        *aOut++ = static_cast<Value>(integer);
-                        break;
-                    case ArrayNumber::Real:
-                        if (READS_INTEGERS)
-                            return false;
-                        *aOut++ = static_cast<Value>(real);
-                        break;
-                    case ArrayNumber::Bad:
-                        return false;
-                    }
-                }
-                if (*at != ',')
-                {
-                    while (at != aEnd && RUN_CLASSES[static_cast<uint8_t>(*at)] == RUN_SPACE)
-                        ++at;
-                    if (at == aEnd)
-                        return aLast && aOut == outEnd;
-                    if (*at != ',')
-                        return false;
-                }
-                ++at;
-            }
-        }
-
-        // Eight bytes at a time: a byte of word ^ commas is zero exactly where a comma is.
-        size_t CountCommas(const char* aBegin, const char* aEnd)
-        {
-            constexpr uint64_t ONES = 0x0101010101010101ull;
-            constexpr uint64_t COMMAS = ONES * ',';
-            constexpr uint64_t LOW_BITS = ONES * 0x7F;
-            size_t count = 0;
-            const char* at = aBegin;
-            for (; aEnd - at >= 8; at += 8)
-            {
-                uint64_t word = 0;
-                std::memcpy(&word, at, 8);
-                const uint64_t difference = word ^ COMMAS;
-                // The top bit of each byte tells whether that byte of the difference is non-zero.
-                const uint64_t nonZero = ((difference & LOW_BITS) + LOW_BITS) | difference;
-                const uint64_t commaBits = (~nonZero >> 7) & ONES;
-                count += static_cast<size_t>((commaBits * ONES) >> 56);
-            }
-            for (; at != aEnd; ++at)
-                count += *at == ',';
-            return count;
-        }
-
-        // Values a piece of a run holds when well formed: one before each comma, and one after the last
-        // comma of the run's last piece unless only blanks follow it.
-        size_t CountValues(const char* aBegin, const char* aEnd, bool aLast)
-        {
-            size_t count = CountCommas(aBegin, aEnd);
-            if (aLast)
-            {
-                const char* at = aEnd;
-                while (at != aBegin && RUN_CLASSES[static_cast<uint8_t>(at[-1])] == RUN_SPACE)
-                    --at;
-                count += at != aBegin && at[-1] != ',';
-            }
-            return count;
-        }
-
-        // Whether any value of the text is written as a real; with the run's characters only these mark one.
-        bool HoldsRealText(const char* aBegin, const char* aEnd)
-        {
-            const size_t size = static_cast<size_t>(aEnd - aBegin);
-            return std::memchr(aBegin, '.', size) || std::memchr(aBegin, 'e', size) || std::memchr(aBegin, 'E', size);
-        }
-
-        // Below this much text a run is read on the calling thread alone.
-        constexpr size_t PARALLEL_RUN_BYTES = size_t{1} << 18;
-        constexpr size_t RUN_PIECE_BYTES = size_t{1} << 16;
-
-        template <typename Value>
-        bool ReadValueRunInto(const std::vector<const char*>& someCuts, const std::vector<size_t>& someOffsets,
-                              std::vector<Value>& someOut)
-        {
-            const size_t pieces = someCuts.size() - 1;
-            someOut.resize(someOffsets.back());
-            std::atomic<bool> readOk{true};
-            ParallelFor(pieces, 1, [&](size_t aFirst, size_t aStop) {
-                for (size_t piece = aFirst; piece < aStop; ++piece)
-                {
-                    if (!ReadValueRun(someCuts[piece], someCuts[piece + 1], piece + 1 == pieces, someOut.data() + someOffsets[piece],
-                                      someOffsets[piece + 1] - someOffsets[piece]))
-                        readOk.store(false, std::memory_order_relaxed);
-                }
-            });
-            return readOk.load();
-        }
-
-        // The values of a plain run "v, v, ..., v" as integers (all written as integers) or reals; false
-        // when the run holds anything else. A large run is cut after commas into pieces read side by side:
-        // first each piece's count, then the values straight into their place.
-        bool ReadValueRunFast(std::string_view aRun, ArrayValues& aOut)
-        {
-            const char* begin = aRun.data();
-            const char* end = begin + aRun.size();
-            const size_t pieceCount = aRun.size() < PARALLEL_RUN_BYTES ? 1 : std::min(ParallelThreadCount(), aRun.size() / RUN_PIECE_BYTES);
-            std::vector<const char*> cuts{begin};
-            for (size_t i = 1; i < pieceCount; ++i)
-            {
-                const char* from = std::max(cuts.back(), begin + aRun.size() * i / pieceCount);
-                const void* comma = std::memchr(from, ',', static_cast<size_t>(end - from));
-                if (!comma)
-                    break;
-                cuts.push_back(static_cast<const char*>(comma) + 1);
-            }
-            cuts.push_back(end);
-            const size_t pieces = cuts.size() - 1;
-
-            std::vector<size_t> offsets(pieces + 1, 0);
-            std::atomic<bool> holdsReals{false};
-            ParallelFor(pieces, 1, [&](size_t aFirst, size_t aStop) {
-                for (size_t piece = aFirst; piece < aStop; ++piece)
-                {
-                    offsets[piece + 1] = CountValues(cuts[piece], cuts[piece + 1], piece + 1 == pieces);
-                    if (HoldsRealText(cuts[piece], cuts[piece + 1]))
-                        holdsReals.store(true, std::memory_order_relaxed);
-                }
-            });
-            for (size_t piece = 0; piece < pieces; ++piece)
-                offsets[piece + 1] += offsets[piece];
-
-            aOut.allIntegers = !holdsReals.load();
-            if (aOut.allIntegers)
-                return ReadValueRunInto(cuts, offsets, aOut.integers);
-            return ReadValueRunInto(cuts, offsets, aOut.reals);
-        }
 
         class Tokenizer
         {
@@ -451,13 +142,13 @@ namespace Vela::Fbx::impl
             size_t Remaining() const { return myText.size() - std::min(myPosition, myText.size()); }
 
             // The text from here to the next '}', blanks and comments skipped first; nothing when a
-            // token was peeked or no '}' follows.
-            std::string_view TextBeforeClose()
+            // token was peeked or no '}' follows. The search starts aSkipped bytes on.
+            std::string_view TextBeforeClose(size_t aSkipped = 0)
             {
                 if (myHasPeeked)
                     return {};
                 SkipSpaceAndComments();
-                const size_t close = myText.find('}', myPosition);
+                const size_t close = myText.find('}', myPosition + std::min(aSkipped, Remaining()));
                 if (close == std::string_view::npos)
                     return {};
                 return myText.substr(myPosition, close - myPosition);
@@ -578,8 +269,10 @@ namespace Vela::Fbx::impl
         class AsciiParser
         {
         public:
-            AsciiParser(std::string_view aText, Document& aDocument, std::string& aError)
-                : myTokens(aText), myDocument(aDocument), myError(aError)
+            // With aLateRuns, plain runs of array values are left to it, to be read together once the walk
+            // is done; without, each is read as the walk meets it.
+            AsciiParser(std::string_view aText, Document& aDocument, std::string& aError, ValueRuns* aLateRuns)
+                : myTokens(aText), myDocument(aDocument), myError(aError), myLateRuns(aLateRuns)
             {
             }
 
@@ -692,32 +385,63 @@ namespace Vela::Fbx::impl
             // count after '*', only a hint for reserving (never more than the text left could hold).
             bool ParseArrayBody(Record& aRecord, std::string_view aCount)
             {
-                ArrayValues values;
                 size_t expected = 0;
                 std::from_chars(aCount.data(), aCount.data() + aCount.size(), expected);
-                bool firstRun = true;
-                while (true)
+                // The usual "a: v,v,...,v }" is one run of plain text, read as a whole; anything unusual in
+                // it is read token by token.
+                const Token first = myTokens.Next();
+                if (first.kind == TokenKind::Key)
                 {
-                    Token token = myTokens.Next();
-                    if (token.kind == TokenKind::Close)
-                        break;
+                    const std::string_view run = myTokens.TextBeforeClose(SkippableBytes(expected));
+                    if (!run.empty() && TakePlainRun(aRecord, run, expected))
+                    {
+                        myTokens.Skip(run.size());
+                        myTokens.Next();  // the array's '}', which ended the run
+                        return true;
+                    }
+                }
+                return ParseArrayTokens(aRecord, first, expected);
+            }
+
+            // A run of aExpected values takes at least a byte and a comma for each but the last, so the
+            // search for its end can skip that much when it is read late: the read refuses a run that
+            // went past a '}' (the count was wrong), and the file is then read again without skipping.
+            size_t SkippableBytes(size_t aExpected) const
+            {
+                if (!myLateRuns || aExpected == 0)
+                    return 0;
+                return aExpected > myTokens.Remaining() / 2 ? myTokens.Remaining() : 2 * aExpected - 1;
+            }
+
+            // With late runs the run is only noted, its property made, and read once the walk is done;
+            // else it is read at once, and false when it is not plain.
+            bool TakePlainRun(Record& aRecord, std::string_view aRun, size_t aExpected)
+            {
+                if (myLateRuns)
+                {
+                    Property& target = aRecord.properties.emplace_back();
+                    myDocument.NoteArray(target);
+                    myLateRuns->Add(aRun, aExpected, target);
+                    return true;
+                }
+                ValueRuns runs;
+                Property values;
+                runs.Add(aRun, aExpected, values);
+                if (!runs.ReadAll())
+                    return false;
+                myDocument.NoteArray(aRecord.properties.emplace_back(std::move(values)));
+                return true;
+            }
+
+            bool ParseArrayTokens(Record& aRecord, const Token& aFirst, size_t aExpected)
+            {
+                ArrayValues values;
+                if (aFirst.kind == TokenKind::Key)
+                    values.integers.reserve(std::min(aExpected, myTokens.Remaining() / 2 + 1));
+                for (Token token = aFirst; token.kind != TokenKind::Close; token = myTokens.Next())
+                {
                     if (token.kind != TokenKind::Key)
                         return Fail(token.kind == TokenKind::End ? "Unexpected end of file inside an array" : "Malformed array");
-                    // The usual "a: v,v,...,v }" is read as one run of plain text; anything unusual in it
-                    // is read token by token below.
-                    if (firstRun)
-                    {
-                        firstRun = false;
-                        const std::string_view run = myTokens.TextBeforeClose();
-                        ArrayValues read;
-                        if (!run.empty() && ReadValueRunFast(run, read))
-                        {
-                            values = std::move(read);
-                            myTokens.Skip(run.size());
-                            continue;
-                        }
-                        values.integers.reserve(std::min(expected, myTokens.Remaining() / 2 + 1));
-                    }
                     std::string_view text;
                     bool isInteger = false;
                     bool commaFollows = true;
@@ -754,8 +478,30 @@ namespace Vela::Fbx::impl
             Tokenizer myTokens;
             Document& myDocument;
             std::string& myError;
+            ValueRuns* myLateRuns;
             std::vector<Property> myValues;
         };
+
+        // First with every plain run of array values read once the walk is done, all side by side. A file
+        // where that does not hold is read again, each run as the walk meets it and an unusual one token
+        // by token, so that what it holds and the error it gives do not depend on the first way.
+        bool ParseRecords(std::string_view aText, Document& aOut, std::string& aError)
+        {
+            {
+                ValueRuns lateRuns;
+                AsciiParser parser(aText, aOut, aError, &lateRuns);
+                if (parser.ParseTopLevel(aOut.root) && lateRuns.ReadAll())
+                    return true;
+            }
+            std::shared_ptr<const std::byte[]> source = std::move(aOut.source);
+            const size_t sourceSize = aOut.sourceSize;
+            aOut = Document();
+            aOut.source = std::move(source);
+            aOut.sourceSize = sourceSize;
+            aError.clear();
+            AsciiParser parser(aText, aOut, aError, nullptr);
+            return parser.ParseTopLevel(aOut.root);
+        }
 
         // "; FBX 7.5.0 project file" -> 7500, for files without an FBXVersion record.
         uint32_t VersionFromComment(std::string_view aText)
@@ -790,8 +536,7 @@ namespace Vela::Fbx::impl
             return false;
         }
 
-        AsciiParser parser(text, aOut, aError);
-        if (!parser.ParseTopLevel(aOut.root))
+        if (!ParseRecords(text, aOut, aError))
         {
             aError = "Not a readable ASCII FBX file: " + aError;
             return false;

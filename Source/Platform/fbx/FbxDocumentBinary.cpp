@@ -414,9 +414,11 @@ namespace Vela::Fbx::impl
                     inflateRange(order.data(), order.data() + order.size());
                 else
                 {
-                    // Largest first, so that no big array starts last and holds up the others.
+                    // Slowest first, so that no slow array starts last and holds up the others. Inflating
+                    // takes time by the symbols decoded, which the compressed size follows: a long run of
+                    // repeats inflates to many bytes from a few symbols.
                     std::stable_sort(order.begin(), order.end(), [&](size_t aLeft, size_t aRight)
-                                     { return myPending[aLeft].inflatedBytes > myPending[aRight].inflatedBytes; });
+                                     { return myPending[aLeft].sourceBytes > myPending[aRight].sourceBytes; });
                     ParallelFor(order.size(), 1, [&](size_t aBegin, size_t aEnd)
                                 { inflateRange(order.data() + aBegin, order.data() + aEnd); });
                 }

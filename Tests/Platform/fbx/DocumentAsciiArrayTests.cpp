@@ -205,3 +205,33 @@ TEST(DocumentAsciiArrays, MalformedValueInALargeArrayNamesItsLine)
     EXPECT_FALSE(Parse(MakeFile(gap, {",\n"}), document, error));
     EXPECT_EQ(error, "Not a readable ASCII FBX file: Malformed array on line " + std::to_string(7 + 5000));
 }
+
+TEST(DocumentAsciiArrays, RealsLateInARunAndAWrongCountReadTheSame)
+{
+    // Whole numbers far past the start, then one real: the array is real all the same.
+    std::vector<std::string> texts = RandomTexts(100000, true, 13);
+    texts[90000] = "2.5";
+    const std::string text = MakeFile(texts, {","});
+    ExpectValues(text, texts);
+
+    // The count after '*' is only a hint: too small or too large, every value is read.
+    for (const char* count : {"*10 {", "*999999999999 {"})
+    {
+        std::string miscounted = text;
+        miscounted.replace(miscounted.find("*100000 {"), 9, count);
+        ExpectValues(miscounted, texts);
+    }
+
+    // A count too large by enough to reach into the next array still ends the first at its own '}'.
+    std::string next;
+    for (int i = 0; i < 60; ++i)
+        next += (i > 0 ? "," : "") + std::to_string(i);
+    const std::string twoArrays = "; FBX 7.4.0 project file\nFBXHeaderExtension:  {\n\tFBXVersion: 7400\n}\nObjects:  {\n"
+                                  "\tValues: *20 {\n\t\ta: 1,2,3\n\t}\n\tMore: *60 {\n\t\ta: " + next + "\n\t}\n}\n";
+    Vela::Fbx::Document document;
+    std::string error;
+    ASSERT_TRUE(Parse(twoArrays, document, error)) << error;
+    EXPECT_EQ(std::get<std::vector<int64_t>>(document.root.Find("Objects")->Find("Values")->properties.at(0).GetValue()),
+              (std::vector<int64_t>{1, 2, 3}));
+    EXPECT_EQ(document.root.Find("Objects")->Find("More")->properties.at(0).ArraySize(), 60u);
+}
