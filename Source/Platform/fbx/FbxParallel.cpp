@@ -1,15 +1,14 @@
-// A small fixed pool: the workers sleep between imports and share out ranges through one counter.
+// A small fixed pool: the workers sleep between jobs and share out ranges through one counter.
 #include "FbxParallel.h"
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <mutex>
 #include <sched.h>
 #include <thread>
-#include <utility>
 #include <vector>
 
 namespace Vela::Fbx
@@ -38,6 +37,22 @@ namespace Vela::Fbx
             std::free(block);
         }
 
+        // One ParallelFor's ranges: taken through one counter, counted again as each ends.
+        struct Job
+        {
+            Job(const std::function<void(size_t)>& aRange, uint32_t aRangeCount) : range(aRange), rangeCount(aRangeCount) {}
+
+            const std::function<void(size_t)>& range;
+            const uint32_t rangeCount;
+            std::atomic<uint32_t> nextRange{0};
+            std::atomic<uint32_t> endedRanges{0};
+            std::mutex errorMutex;
+            std::exception_ptr error;
+        };
+
+        // The caller never waits for a worker to wake: it takes ranges itself from the start and waits
+        // only for ranges already taken to end. Workers wait on a futex, not on a shared mutex, so a
+        // job's start costs one wake call and no lock hand-over between threads.
         class WorkerPool
         {
         public:
@@ -51,16 +66,13 @@ namespace Vela::Fbx
             void Stop()
             {
                 std::lock_guard runLock(myRunMutex);
-                {
-                    std::lock_guard lock(myMutex);
-                    myStopping = true;
-                }
-                myWake.notify_all();
+                myStopping.store(true);
+                myGeneration.fetch_add(1);
+                myGeneration.notify_all();
                 for (std::thread& worker : myWorkers)
                     worker.join();
                 myWorkers.clear();
-                std::lock_guard lock(myMutex);
-                myStopping = false;
+                myStopping.store(false);
             }
 
             void Run(size_t aRangeCount, const std::function<void(size_t)>& aRange)
@@ -69,83 +81,76 @@ namespace Vela::Fbx
                 std::lock_guard runLock(myRunMutex);
                 if (myWorkers.empty())
                     for (size_t i = 1; i < myThreadCount; ++i)
-                        myWorkers.emplace_back([this, seen = myGeneration] { WorkLoop(seen); });
-                {
-                    std::lock_guard lock(myMutex);
-                    myJob = &aRange;
-                    myRangeCount = aRangeCount;
-                    myNextRange.store(0);
-                    myError = nullptr;
-                    ++myGeneration;
-                }
-                myWake.notify_all();
-                TakeRanges(aRange, aRangeCount);
-
-                std::unique_lock lock(myMutex);
-                myIdle.wait(lock, [this] { return myBusyWorkers == 0; });
-                myJob = nullptr;
-                if (myError)
-                    std::rethrow_exception(std::exchange(myError, nullptr));
+                        myWorkers.emplace_back([this, seen = myGeneration.load()] { WorkLoop(seen); });
+                Job job{aRange, static_cast<uint32_t>(aRangeCount)};
+                myJob.store(&job);
+                myGeneration.fetch_add(1);
+                // Each woken thread wakes two more, so the caller pays for two wake calls, not seven, and the
+                // workers still all start within a few wake times.
+                myGeneration.notify_one();
+                myGeneration.notify_one();
+                TakeRanges(job);
+                for (uint32_t ended = job.endedRanges.load(); ended != job.rangeCount; ended = job.endedRanges.load())
+                    job.endedRanges.wait(ended);
+                // A worker that looked for the job is counted before it looks: once the count is
+                // zero after the job is withdrawn, nobody can still be reading it.
+                myJob.store(nullptr);
+                while (myVisitors.load() != 0)
+                    std::this_thread::yield();
+                if (job.error)
+                    std::rethrow_exception(job.error);
             }
 
         private:
-            void TakeRanges(const std::function<void(size_t)>& aRange, size_t aRangeCount)
+            static void TakeRanges(Job& aJob)
             {
                 theInsideRange = true;
-                for (size_t range = myNextRange.fetch_add(1); range < aRangeCount; range = myNextRange.fetch_add(1))
+                for (uint32_t range = aJob.nextRange.fetch_add(1); range < aJob.rangeCount; range = aJob.nextRange.fetch_add(1))
                 {
                     try
                     {
-                        aRange(range);
+                        aJob.range(range);
                     }
                     catch (...)
                     {
-                        std::lock_guard lock(myMutex);
-                        if (!myError)
-                            myError = std::current_exception();
+                        std::lock_guard lock(aJob.errorMutex);
+                        if (!aJob.error)
+                            aJob.error = std::current_exception();
                     }
+                    if (aJob.endedRanges.fetch_add(1) + 1 == aJob.rangeCount)
+                        aJob.endedRanges.notify_all();
                 }
                 theInsideRange = false;
             }
 
-            void WorkLoop(uint64_t aSeen)
+            void WorkLoop(uint32_t aSeen)
             {
-                uint64_t seen = aSeen;
-                std::unique_lock lock(myMutex);
+                uint32_t seen = aSeen;
                 while (true)
                 {
-                    myWake.wait(lock, [&] { return myStopping || myGeneration != seen; });
-                    if (myStopping)
+                    myGeneration.wait(seen);
+                    seen = myGeneration.load();
+                    myGeneration.notify_one();  // passing the wake on (see Run)
+                    myGeneration.notify_one();
+                    if (myStopping.load())
                     {
                         ReleaseHeapTop();
                         return;
                     }
-                    seen = myGeneration;
-                    if (!myJob)
-                        continue;
-                    const std::function<void(size_t)>& job = *myJob;
-                    const size_t rangeCount = myRangeCount;
-                    ++myBusyWorkers;
-                    lock.unlock();
-                    TakeRanges(job, rangeCount);
-                    lock.lock();
-                    if (--myBusyWorkers == 0)
-                        myIdle.notify_all();
+                    myVisitors.fetch_add(1);
+                    if (Job* job = myJob.load())
+                        TakeRanges(*job);
+                    myVisitors.fetch_sub(1);
                 }
             }
 
             const size_t myThreadCount;
             std::vector<std::thread> myWorkers;  // started by the first job after a stop
             std::mutex myRunMutex;
-            std::mutex myMutex;
-            std::condition_variable myWake, myIdle;
-            const std::function<void(size_t)>* myJob = nullptr;
-            size_t myRangeCount = 0;
-            std::atomic<size_t> myNextRange{0};
-            std::exception_ptr myError;
-            uint64_t myGeneration = 0;
-            size_t myBusyWorkers = 0;
-            bool myStopping = false;
+            std::atomic<Job*> myJob{nullptr};
+            std::atomic<uint32_t> myGeneration{0};  // moves on for every job and every stop
+            std::atomic<uint32_t> myVisitors{0};
+            std::atomic<bool> myStopping{false};
         };
 
         WorkerPool& Pool()
