@@ -23,8 +23,11 @@ namespace Vela::Fbx
 
         // Polygons per chunk of the work shared out over the worker pool, and corners: a chunk ends early
         // once it holds that many, so that large polygons (clipped one by one) are clipped side by side.
-        constexpr int CHUNK_POLYGONS = 4096;
+        // Chunks a few times smaller than a thread's share keep the threads busy when one is held up.
+        constexpr int CHUNK_POLYGONS = 1024;
         constexpr int CHUNK_CORNERS = 4 * CHUNK_POLYGONS;
+        // Meshes of fewer corners are one chunk: waking the workers would cost more than they save.
+        constexpr int MIN_SHARED_CORNERS = 16384;
 
         // The new index array of one layer element that follows corners or polygons, gathered while the
         // triangles are written (as Mesh::RemapCornerData would make it). Direct data becomes indexed,
@@ -337,6 +340,7 @@ namespace Vela::Fbx
             Chunks chunks;
             chunks.firstPolygons.push_back(0);
             chunks.firstTriangles.push_back(0);
+            const bool shared = aSource.cornerCount >= MIN_SHARED_CORNERS;
             int polygons = 0, corners = 0;
             size_t triangles = 0;
             for (int polygon = 0; polygon < aSource.polygonCount; ++polygon)
@@ -344,7 +348,7 @@ namespace Vela::Fbx
                 const int size = aSource.SizeOf(polygon);
                 triangles += size >= 3 ? static_cast<size_t>(size - 2) : 0;
                 corners += std::max(size, 0);
-                if (++polygons == CHUNK_POLYGONS || corners >= CHUNK_CORNERS || polygon + 1 == aSource.polygonCount)
+                if ((shared && (++polygons == CHUNK_POLYGONS || corners >= CHUNK_CORNERS)) || polygon + 1 == aSource.polygonCount)
                 {
                     chunks.firstPolygons.push_back(polygon + 1);
                     chunks.firstTriangles.push_back(triangles);
