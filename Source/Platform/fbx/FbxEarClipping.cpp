@@ -19,7 +19,7 @@ namespace Vela::Fbx
         constexpr size_t MIN_WORK = size_t(1) << 20;
 
         // Cells of the grid of reflex corners per corner of the outline, and at most.
-        constexpr size_t CORNERS_PER_CELL = 4;
+        constexpr size_t CORNERS_PER_CELL = 8;
         constexpr size_t MAX_CELLS = size_t(1) << 18;
         // Corners outside the box walked in a row before the walk looks for a run of them to count at once.
         constexpr int SKIP_STREAK = 8;
@@ -704,6 +704,8 @@ namespace Vela::Fbx
                 };
                 const int firstX = CellX(aMinX), lastX = CellX(aMaxX);
                 const int firstY = CellY(aMinY), lastY = CellY(aMaxY);
+                if (firstX == lastX && firstY == lastY)
+                    return cellBlocks(firstY * myCellsX + firstX);  // a small candidate: one cell says it all
                 const int centreX = std::clamp(CellX((aPointA.x + aPointB.x + aPointC.x) / 3.0), firstX, lastX);
                 const int centreY = std::clamp(CellY((aPointA.y + aPointB.y + aPointC.y) / 3.0), firstY, lastY);
                 const int centre = centreY * myCellsX + centreX;
