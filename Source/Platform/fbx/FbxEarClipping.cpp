@@ -189,9 +189,11 @@ namespace Vela::Fbx
                 return (aValue | (aValue >> 8)) & 0x0000FFFFu;
             }
 
+            // A coordinate that is not a number quantises to 0 (converting it would be undefined).
             uint32_t Quantised(double aValue, double aMin) const
             {
-                return static_cast<uint32_t>(std::clamp((aValue - aMin) * myInverseSize, 0.0, 32767.0));
+                const double scaled = (aValue - aMin) * myInverseSize;
+                return scaled > 0.0 ? static_cast<uint32_t>(std::min(scaled, 32767.0)) : 0;
             }
 
             uint32_t ZOrder(double aX, double aY) const { return Spread(Quantised(aX, myMinX)) | (Spread(Quantised(aY, myMinY)) << 1); }
