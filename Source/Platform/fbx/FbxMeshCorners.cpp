@@ -1,5 +1,6 @@
 // Moving a mesh's per-corner and per-polygon layer data along with re-ordered corners and polygons.
 #include "Platform/fbx/FbxScene.h"
+#include "Platform/fbx/FbxParallel.h"
 
 #include <algorithm>
 
@@ -7,6 +8,10 @@ namespace Vela::Fbx
 {
     namespace
     {
+        // Triangles per share of the corner reversal given to the worker pool; smaller meshes are
+        // reversed on the calling thread, where waking the workers would cost more than it saves.
+        constexpr size_t REVERSE_GRAIN = 8192;
+
         // The new corners or polygons a layer element follows; null for data mapped by control
         // point or all-same (which stays as it is), or by polygon when polygons keep their order.
         const std::vector<int>* SourcesFor(const LayerElement& aElement, const std::vector<int>& someCornerSources,
@@ -137,16 +142,31 @@ namespace Vela::Fbx
             const size_t polygonCount = myPolygonStarts.size();
             const int* starts = myPolygonStarts.data();
             // A triangulated mesh (polygon p at corner 3p) only swaps the first and last corner of each.
-            bool triangles = cornerCount == polygonCount * 3;
-            for (size_t polygon = 0; polygon < polygonCount && triangles; ++polygon)
-                triangles = starts[polygon] == static_cast<int>(polygon * 3);
+            // The check runs to the end without a branch per polygon, which lets it go several at a time.
+            int misplaced = 0;
+            for (size_t polygon = 0; polygon < polygonCount; ++polygon)
+                misplaced |= starts[polygon] ^ static_cast<int>(polygon * 3);
+            const bool triangles = cornerCount == polygonCount * 3 && misplaced == 0;
+            if (triangles)
+            {
+                // Triangles never share corners, so ranges of them go to the workers, each swapping in every array.
+                ParallelFor(polygonCount, REVERSE_GRAIN, [&](size_t aBegin, size_t aEnd) {
+                    auto swapEnds = [aBegin, aEnd](auto* someValues) {
+                        for (size_t corner = aBegin * 3; corner < aEnd * 3; corner += 3)
+                            std::swap(someValues[corner], someValues[corner + 2]);
+                    };
+                    for (int* values : ints)
+                        swapEnds(values);
+                    for (Vector4* values : vectors)
+                        swapEnds(values);
+                    for (Vector2* values : uvs)
+                        swapEnds(values);
+                    for (Color* values : colors)
+                        swapEnds(values);
+                });
+                return;
+            }
             auto reverseRuns = [&](auto* someValues) {
-                if (triangles)
-                {
-                    for (size_t corner = 0; corner < cornerCount; corner += 3)
-                        std::swap(someValues[corner], someValues[corner + 2]);
-                    return;
-                }
                 for (size_t polygon = 0; polygon < polygonCount; ++polygon)
                 {
                     const size_t start = static_cast<size_t>(starts[polygon]);
