@@ -127,7 +127,8 @@ namespace Vela::Fbx
         // Splits the polygon of aCount (> 3) corners from corner aStart on into n - 2 triangles: true with
         // someOut filled by ear clipping, or false when the polygon is convex (or has no usable plane) and
         // its fan around corner 0 does. somePoints is scratch space, kept between polygons to spare allocations.
-        bool ClipPolygon(const PolygonSource& aSource, int aStart, int aCount, std::vector<Point2>& somePoints, std::vector<Triangle>& someOut)
+        // Kept out of line, so that the loop over quads and triangles, which seldom calls it, stays small.
+        [[gnu::noinline]] bool ClipPolygon(const PolygonSource& aSource, int aStart, int aCount, std::vector<Point2>& somePoints, std::vector<Triangle>& someOut)
         {
             // Projected onto the plane of its Newell normal's largest component, running counter-clockwise there.
             Projection plane;
