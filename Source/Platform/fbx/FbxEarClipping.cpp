@@ -8,7 +8,7 @@ namespace Vela::Fbx
 {
     namespace
     {
-        // Below this many corners a plain walk over the ring is cheaper than the spatial order.
+        // Below this many corners a plain walk over the ring is cheaper than a grid.
         constexpr size_t MIN_HASHED_CORNERS = 80;
 
         // Corners looked at (in ear tests and laps) before the clipper gives up on finding ears and fans
@@ -19,10 +19,8 @@ namespace Vela::Fbx
         constexpr size_t MIN_WORK = size_t(1) << 20;
 
         // Cells of the grid of reflex corners per corner of the outline, and at most.
-        constexpr size_t CORNERS_PER_CELL = 4;
+        constexpr size_t CORNERS_PER_CELL = 8;
         constexpr size_t MAX_CELLS = size_t(1) << 18;
-        // Corners of the Z-order walk an ear test takes before it asks the grid instead.
-        constexpr size_t NEAR_WALK = 48;
         // Corners outside the box walked in a row before the walk looks for a run of them to count at once.
         constexpr int SKIP_STREAK = 8;
 
@@ -32,37 +30,28 @@ namespace Vela::Fbx
             return Cross(aA, aB, aPoint) >= 0.0 && Cross(aB, aC, aPoint) >= 0.0 && Cross(aC, aA, aPoint) >= 0.0;
         }
 
-        // Corners as a ring (prev/next) and, for large polygons, as a list sorted along a Z-order
-        // curve (prevZ/nextZ), so the corners near a candidate ear are found without a full walk.
-        // Large polygons number their corners in that order (so the walks read memory in order) and
-        // translate back when they write triangles.
+        // Corners as a ring (prev/next), numbered as the caller numbers them. Small polygons test an ear
+        // against the rest of the ring. Large ones ask a grid that holds just the reflex and flat corners
+        // (the only ones that can block an ear) for one inside the candidate: until the first forced cut no
+        // work is counted against a bound, so only whether a candidate is an ear matters.
         //
-        // Until the first forced cut no work is counted against a bound, so only whether a candidate
-        // is an ear matters, not how many corners the search looked at: the ear test asks a grid that
-        // holds just the reflex and flat corners (the only ones that can block an ear) for one inside
-        // the candidate. From the first forced cut on, the work spent decides where the clipper stops
-        // and fans, so the ear test walks the Z-order list exactly as it always has and counts the
-        // same corners.
+        // From the first forced cut on, the work spent decides where the clipper stops and fans, so the
+        // ear test walks a list of the corners sorted along a Z-order curve, exactly as it always has,
+        // and counts the same corners. The corners are then numbered in that order (so the walks read
+        // memory in order) and translated back when they write triangles. Outlines whose coordinates are
+        // not finite have no grid and walk that list from the start.
         class EarClipper
         {
         public:
-            EarClipper(const std::vector<Point2>& somePoints, EarClippingStats& aStats) : myStats(aStats)
+            EarClipper(const std::vector<Point2>& somePoints, EarClippingStats& aStats) : mySource(somePoints), myPoints(somePoints.data()), myStats(aStats)
             {
                 const int count = static_cast<int>(somePoints.size());
                 myCorners.resize(somePoints.size());
+                for (int i = 0; i < count; ++i)
+                    myCorners[static_cast<size_t>(i)] = {i == 0 ? count - 1 : i - 1, i + 1 == count ? 0 : i + 1};
                 myHashed = somePoints.size() >= MIN_HASHED_CORNERS;
-                if (!myHashed)
-                {
-                    myOrdered.resize(somePoints.size());
-                    for (int i = 0; i < count; ++i)
-                    {
-                        myCorners[static_cast<size_t>(i)].prev = (i + count - 1) % count;
-                        myCorners[static_cast<size_t>(i)].next = (i + 1) % count;
-                        myOrdered[static_cast<size_t>(i)].point = somePoints[static_cast<size_t>(i)];
-                    }
-                    return;
-                }
-                BuildZOrder(somePoints);
+                if (myHashed && !BuildGrid())
+                    myFirst = OrderAlongZ(0);
             }
 
             void Run(std::vector<std::array<int, 3>>& someOut)
@@ -105,7 +94,11 @@ namespace Vela::Fbx
                             myForced = true;
                             myWorkLeft = std::max(MIN_WORK, WORK_PER_CORNER * myCorners.size());
                             // The work is counted from here on: the ear test walks the Z order to the end.
-                            RetireGrid();
+                            if (myGridBuilt)
+                            {
+                                RetireGrid();
+                                ear = OrderAlongZ(ear);
+                            }
                         }
                         ++myStats.forcedCuts;
                         ear = ForcedEar(ear);
@@ -129,18 +122,17 @@ namespace Vela::Fbx
             {
                 int prev = NOT_IN_GRID, next = -1;
             };
-            // What the walk along the Z order reads, apart from the rest so that it reads little.
+            // A corner's place in the list along the Z order.
             struct Ordered
             {
-                Point2 point;
                 uint32_t z = 0;
                 int prevZ = -1, nextZ = -1;
             };
             static constexpr int NOT_IN_GRID = -2;
 
+            const std::vector<Point2>& mySource;
+            const Point2* myPoints;  // by the clipper's corner numbers: the caller's, or the copy in Z order
             EarClippingStats& myStats;
-            std::vector<Ordered> myOrdered;  // by the clipper's corner numbers (Z order when hashed)
-            std::vector<int> myOriginal;     // the caller's number of each corner, when hashed
             std::vector<Corner> myCorners;
             int myFirst = 0;  // the number of the caller's first corner, where the clipping starts
             bool myHashed = false;
@@ -148,19 +140,20 @@ namespace Vela::Fbx
             size_t myWorkLeft = SIZE_MAX;  // unbounded until the first forced cut
             double myMinX = 0.0, myMinY = 0.0, myInverseSize = 0.0;
 
-            // The grid of reflex and flat corners, used until the first forced cut.
-            enum class Grid
-            {
-                NotBuilt,  // until an ear test first needs it (simple outlines seldom do)
-                Built,
-                Off,  // coordinates that are not finite, or the work is counted: the walk along the Z order answers alone
-            };
-            Grid myGrid = Grid::NotBuilt;
+            // Once the corners are numbered in Z order: the list, the points, and the caller's number of each corner.
+            std::vector<Ordered> myOrdered;
+            std::vector<Point2> myOrderedPoints;
+            std::vector<int> myOriginal;
+
+            // The grid of reflex and flat corners of a large outline, used until the first forced cut.
+            bool myGridBuilt = false;
+            double myGridMinX = 0.0, myGridMinY = 0.0;
             int myCellsX = 1, myCellsY = 1;
             double myCellScaleX = 0.0, myCellScaleY = 0.0;
             std::vector<int> myCellHeads;
             std::vector<CellLink> myCellLinks;
             std::vector<uint64_t> myOccupied;  // a bit per cell that holds a corner, row by row, so empty runs are skipped
+            std::vector<uint64_t> myOccupiedWords;  // a bit per word of those that is not zero, so long empty runs are skipped too
             int myRowWords = 1;
             size_t myGridCount = 0;  // corners in the grid
 
@@ -170,7 +163,7 @@ namespace Vela::Fbx
             std::vector<uint64_t> myLive;
             bool myQuantisedExact = false;  // finite coordinates: outside the quantised box means outside the box
 
-            const Point2& PointOf(int aCorner) const { return myOrdered[static_cast<size_t>(aCorner)].point; }
+            const Point2& PointOf(int aCorner) const { return myPoints[aCorner]; }
 
             int Original(int aCorner) const { return myOriginal.empty() ? aCorner : myOriginal[static_cast<size_t>(aCorner)]; }
 
@@ -196,20 +189,27 @@ namespace Vela::Fbx
                 return (aValue | (aValue >> 8)) & 0x0000FFFFu;
             }
 
+            // A coordinate that is not a number quantises to 0 (converting it would be undefined).
             uint32_t Quantised(double aValue, double aMin) const
             {
-                return static_cast<uint32_t>(std::clamp((aValue - aMin) * myInverseSize, 0.0, 32767.0));
+                const double scaled = (aValue - aMin) * myInverseSize;
+                return scaled > 0.0 ? static_cast<uint32_t>(std::min(scaled, 32767.0)) : 0;
             }
 
             uint32_t ZOrder(double aX, double aY) const { return Spread(Quantised(aX, myMinX)) | (Spread(Quantised(aY, myMinY)) << 1); }
 
-            // Sorts the corners along the Z-order curve.
-            void BuildZOrder(const std::vector<Point2>& somePoints)
+            // Numbers the corners along the Z-order curve and lists the ones still in the ring (through
+            // aCorner) in that order, and (finite coordinates) keeps a bit per live corner, so a run of
+            // corners outside an ear's box is counted without a step per corner. The curve and the order of
+            // corners on the same point of it are those of the whole outline, whenever this is called.
+            // Returns aCorner's new number.
+            int OrderAlongZ(int aCorner)
             {
-                double maxX = somePoints[0].x, maxY = somePoints[0].y;
+                const std::vector<Point2>& points = mySource;
+                double maxX = points[0].x, maxY = points[0].y;
                 myMinX = maxX;
                 myMinY = maxY;
-                for (const Point2& point : somePoints)
+                for (const Point2& point : points)
                 {
                     myMinX = std::min(myMinX, point.x);
                     myMinY = std::min(myMinY, point.y);
@@ -220,51 +220,77 @@ namespace Vela::Fbx
                 myInverseSize = size > 0.0 ? 32767.0 / size : 0.0;
                 // Quantising is then monotonic in each coordinate.
                 myQuantisedExact = std::isfinite(size) && size > 0.0 &&
-                                   std::all_of(somePoints.begin(), somePoints.end(), [](const Point2& aPoint) { return std::isfinite(aPoint.x) && std::isfinite(aPoint.y); });
+                                   std::all_of(points.begin(), points.end(), [](const Point2& aPoint) { return std::isfinite(aPoint.x) && std::isfinite(aPoint.y); });
 
-                // The corners are numbered in Z order from the start, so that the walks along it read memory
-                // in order; the ring and the Z order (and so every choice) are those of the caller's numbers.
-                const size_t count = somePoints.size();
-                std::vector<uint32_t> zOf(count);
-                std::vector<int> zOrder(count);
-                for (size_t i = 0; i < count; ++i)
+                // Sorting the Z values beside the corner numbers (comparing the values alone) makes the same
+                // moves, and so the same order, as sorting the numbers by their values, with no lookups.
+                const size_t count = points.size();
+                struct Keyed
                 {
-                    zOrder[i] = static_cast<int>(i);
-                    zOf[i] = ZOrder(somePoints[i].x, somePoints[i].y);
-                }
-                std::sort(zOrder.begin(), zOrder.end(), [&zOf](int aFirst, int aSecond) {
-                    return zOf[static_cast<size_t>(aFirst)] < zOf[static_cast<size_t>(aSecond)];
-                });
-                std::vector<int> numberOf(count);
+                    uint32_t z;
+                    int corner;
+                };
+                std::vector<Keyed> sorted(count);
                 for (size_t i = 0; i < count; ++i)
-                    numberOf[static_cast<size_t>(zOrder[i])] = static_cast<int>(i);
+                    sorted[i] = {ZOrder(points[i].x, points[i].y), static_cast<int>(i)};
+                std::sort(sorted.begin(), sorted.end(), [](const Keyed& aFirst, const Keyed& aSecond) { return aFirst.z < aSecond.z; });
+
+                int renumbered = -1;
+                {
+                    std::vector<int> numberOf(count);
+                    for (size_t i = 0; i < count; ++i)
+                        numberOf[static_cast<size_t>(sorted[i].corner)] = static_cast<int>(i);
+                    std::vector<Corner> ring(count);  // removed corners keep no neighbours
+                    int corner = aCorner;
+                    do
+                    {
+                        const Corner& links = myCorners[static_cast<size_t>(corner)];
+                        ring[static_cast<size_t>(numberOf[static_cast<size_t>(corner)])] = {numberOf[static_cast<size_t>(links.prev)], numberOf[static_cast<size_t>(links.next)]};
+                        corner = links.next;
+                    } while (corner != aCorner);
+                    renumbered = numberOf[static_cast<size_t>(aCorner)];
+                    myCorners = std::move(ring);
+                }
+
+                myOrderedPoints.resize(count);
                 myOrdered.resize(count);
+                myOriginal.resize(count);
+                int previousLive = -1;
                 for (size_t i = 0; i < count; ++i)
                 {
-                    const size_t old = static_cast<size_t>(zOrder[i]);
-                    myOrdered[i] = {somePoints[old], zOf[old], i > 0 ? static_cast<int>(i) - 1 : -1, i + 1 < count ? static_cast<int>(i) + 1 : -1};
-                    myCorners[i] = {numberOf[(old + count - 1) % count], numberOf[(old + 1) % count]};
+                    myOrderedPoints[i] = points[static_cast<size_t>(sorted[i].corner)];
+                    myOriginal[i] = sorted[i].corner;
+                    myOrdered[i] = {sorted[i].z, -1, -1};
+                    if (myCorners[i].prev < 0)
+                        continue;
+                    myOrdered[i].prevZ = previousLive;
+                    if (previousLive >= 0)
+                        myOrdered[static_cast<size_t>(previousLive)].nextZ = static_cast<int>(i);
+                    previousLive = static_cast<int>(i);
                 }
-                myOriginal = std::move(zOrder);
-                myFirst = numberOf[0];
+                myPoints = myOrderedPoints.data();
                 if (myQuantisedExact)
                 {
                     myZ.resize(count);
+                    myLive.assign((count + 63) / 64, 0);
                     for (size_t i = 0; i < count; ++i)
-                        myZ[i] = myOrdered[i].z;
-                    myLive.assign((count + 63) / 64, ~uint64_t(0));
-                    if (count % 64 != 0)
-                        myLive.back() = (uint64_t(1) << (count % 64)) - 1;
+                    {
+                        myZ[i] = sorted[i].z;
+                        if (myCorners[i].prev >= 0)
+                            myLive[i / 64] |= uint64_t(1) << (i % 64);
+                    }
                 }
+                return renumbered;
             }
 
             // Turns the grid off for good: from here on the walk along the Z order answers alone.
             void RetireGrid()
             {
-                myGrid = Grid::Off;
+                myGridBuilt = false;
                 std::vector<int>().swap(myCellHeads);
                 std::vector<CellLink>().swap(myCellLinks);
                 std::vector<uint64_t>().swap(myOccupied);
+                std::vector<uint64_t>().swap(myOccupiedWords);
             }
 
             bool ReflexOrFlat(int aCorner) const
@@ -273,32 +299,27 @@ namespace Vela::Fbx
                 return Cross(PointOf(corner.prev), PointOf(aCorner), PointOf(corner.next)) <= 0.0;
             }
 
-            int CellX(double aX) const { return static_cast<int>(std::min((aX - myMinX) * myCellScaleX, static_cast<double>(myCellsX - 1))); }
-            int CellY(double aY) const { return static_cast<int>(std::min((aY - myMinY) * myCellScaleY, static_cast<double>(myCellsY - 1))); }
+            int CellX(double aX) const { return static_cast<int>(std::min((aX - myGridMinX) * myCellScaleX, static_cast<double>(myCellsX - 1))); }
+            int CellY(double aY) const { return static_cast<int>(std::min((aY - myGridMinY) * myCellScaleY, static_cast<double>(myCellsY - 1))); }
             int CellOf(int aCorner) const { return CellY(PointOf(aCorner).y) * myCellsX + CellX(PointOf(aCorner).x); }
 
-            // True once the grid holds the reflex and flat corners of the ring through aStart; false for
-            // outlines with coordinates that are not finite.
-            bool HaveGrid(int aStart)
+            // Cells about as wide as high over all the corners, a few corners each, holding the reflex and
+            // flat ones; false (no grid) for outlines with coordinates that are not finite.
+            bool BuildGrid()
             {
-                if (myGrid == Grid::NotBuilt)
-                    myGrid = BuildGrid(aStart) ? Grid::Built : Grid::Off;
-                return myGrid == Grid::Built;
-            }
-
-            // Cells about as wide as high over all the corners, a few corners each.
-            bool BuildGrid(int aStart)
-            {
-                double maxX = myMinX, maxY = myMinY;
-                for (const Ordered& ordered : myOrdered)
+                double maxX = myPoints[0].x, maxY = myPoints[0].y;
+                myGridMinX = maxX;
+                myGridMinY = maxY;
+                for (const Point2& point : mySource)
                 {
-                    const Point2& point = ordered.point;
                     if (!std::isfinite(point.x) || !std::isfinite(point.y))
                         return false;
+                    myGridMinX = std::min(myGridMinX, point.x);
+                    myGridMinY = std::min(myGridMinY, point.y);
                     maxX = std::max(maxX, point.x);
                     maxY = std::max(maxY, point.y);
                 }
-                const double width = maxX - myMinX, height = maxY - myMinY;
+                const double width = maxX - myGridMinX, height = maxY - myGridMinY;
                 if (!std::isfinite(width) || !std::isfinite(height))
                     return false;
                 const size_t cells = std::clamp<size_t>(myCorners.size() / CORNERS_PER_CELL, 1, MAX_CELLS);
@@ -318,22 +339,50 @@ namespace Vela::Fbx
                 myCellLinks.resize(myCorners.size());
                 myRowWords = (myCellsX + 63) / 64;
                 myOccupied.assign(static_cast<size_t>(myRowWords) * static_cast<size_t>(myCellsY), 0);
-                int corner = aStart;
-                do
-                {
+                myOccupiedWords.assign((myOccupied.size() + 63) / 64, 0);
+                for (int corner = 0; corner < static_cast<int>(myCorners.size()); ++corner)
                     if (ReflexOrFlat(corner))
                         Enter(corner);
-                    corner = myCorners[static_cast<size_t>(corner)].next;
-                } while (corner != aStart);
+                myGridBuilt = true;
                 return true;
             }
 
-            uint64_t& OccupiedWord(int aCell)
+            size_t OccupiedWord(int aCell) const
             {
                 const int row = aCell / myCellsX;
-                return myOccupied[static_cast<size_t>(row * myRowWords + (aCell - row * myCellsX) / 64)];
+                return static_cast<size_t>(row * myRowWords + (aCell - row * myCellsX) / 64);
             }
             uint64_t OccupiedBit(int aCell) const { return uint64_t(1) << ((aCell % myCellsX) % 64); }
+
+            void Occupy(int aCell)
+            {
+                const size_t word = OccupiedWord(aCell);
+                if (myOccupied[word] == 0)
+                    myOccupiedWords[word / 64] |= uint64_t(1) << (word % 64);
+                myOccupied[word] |= OccupiedBit(aCell);
+            }
+
+            void Vacate(int aCell)
+            {
+                const size_t word = OccupiedWord(aCell);
+                myOccupied[word] &= ~OccupiedBit(aCell);
+                if (myOccupied[word] == 0)
+                    myOccupiedWords[word / 64] &= ~(uint64_t(1) << (word % 64));
+            }
+
+            // The first word of myOccupied from aFrom up to aLast that is not zero, or one past aLast.
+            size_t NextOccupiedWord(size_t aFrom, size_t aLast) const
+            {
+                size_t index = aFrom / 64;
+                uint64_t bits = myOccupiedWords[index] & (~uint64_t(0) << (aFrom % 64));
+                while (bits == 0)
+                {
+                    if (++index > aLast / 64)
+                        return aLast + 1;
+                    bits = myOccupiedWords[index];
+                }
+                return std::min(index * 64 + static_cast<size_t>(__builtin_ctzll(bits)), aLast + 1);
+            }
 
             void Enter(int aCorner)
             {
@@ -345,7 +394,7 @@ namespace Vela::Fbx
                 if (head >= 0)
                     myCellLinks[static_cast<size_t>(head)].prev = aCorner;
                 else
-                    OccupiedWord(cell) |= OccupiedBit(cell);
+                    Occupy(cell);
                 head = aCorner;
                 ++myGridCount;
             }
@@ -360,7 +409,7 @@ namespace Vela::Fbx
                     const int cell = CellOf(aCorner);
                     myCellHeads[static_cast<size_t>(cell)] = link.next;
                     if (link.next < 0)
-                        OccupiedWord(cell) &= ~OccupiedBit(cell);
+                        Vacate(cell);
                 }
                 if (link.next >= 0)
                     myCellLinks[static_cast<size_t>(link.next)].prev = link.prev;
@@ -421,6 +470,8 @@ namespace Vela::Fbx
                 }
                 const double minX = std::min({a.x, b.x, c.x}), minY = std::min({a.y, b.y, c.y});
                 const double maxX = std::max({a.x, b.x, c.x}), maxY = std::max({a.y, b.y, c.y});
+                if (myGridBuilt)
+                    return !GridHasBlocker(ear.prev, ear.next, a, b, c, minX, minY, maxX, maxY);
                 const uint32_t minZ = ZOrder(minX, minY);
                 const uint32_t maxZ = ZOrder(maxX, maxY);
                 // Every corner walked over is one unit of work, and one more when it lies in the box (the
@@ -437,17 +488,7 @@ namespace Vela::Fbx
                     const Corner& other = myCorners[static_cast<size_t>(aOther)];
                     return InsideTriangle(point, a, b, c) && Cross(PointOf(other.prev), point, PointOf(other.next)) <= 0.0;
                 };
-                // Before the first forced cut only the answer counts: a short walk settles most tests (a
-                // blocker is usually near the candidate in Z order, and a small ear's range is short),
-                // and the grid answers the rest.
-                size_t steps = myGrid != Grid::Off ? NEAR_WALK : SIZE_MAX;
-                auto gridAnswers = [&] {
-                    if (HaveGrid(aEar))
-                        return true;
-                    steps = SIZE_MAX;  // no grid: the walk goes on to the end of the range
-                    return false;
-                };
-                if (myGrid == Grid::Off && !myLive.empty())
+                if (!myLive.empty())
                 {
                     // Renumbered in Z order: the same walk over the live corners' numbers, which it reads
                     // from a bit set rather than along the links, and a run of corners outside the box is
@@ -516,21 +557,14 @@ namespace Vela::Fbx
                     Charge(units);
                     return true;
                 }
+                // Coordinates that are not finite (or all on one point): the walk along the links.
                 const Ordered& earOrdered = myOrdered[static_cast<size_t>(aEar)];
                 for (int other = earOrdered.prevZ; other >= 0 && myOrdered[static_cast<size_t>(other)].z >= minZ; other = myOrdered[static_cast<size_t>(other)].prevZ)
-                {
-                    if (steps-- == 0 && gridAnswers())
-                        return Charge(units), !GridHasBlocker(ear.prev, ear.next, a, b, c, minX, minY, maxX, maxY);
                     if (blocks(other))
                         return Charge(units), false;
-                }
                 for (int other = earOrdered.nextZ; other >= 0 && myOrdered[static_cast<size_t>(other)].z <= maxZ; other = myOrdered[static_cast<size_t>(other)].nextZ)
-                {
-                    if (steps-- == 0 && gridAnswers())
-                        return Charge(units), !GridHasBlocker(ear.prev, ear.next, a, b, c, minX, minY, maxX, maxY);
                     if (blocks(other))
                         return Charge(units), false;
-                }
                 Charge(units);
                 return true;
             }
@@ -672,6 +706,8 @@ namespace Vela::Fbx
                 };
                 const int firstX = CellX(aMinX), lastX = CellX(aMaxX);
                 const int firstY = CellY(aMinY), lastY = CellY(aMaxY);
+                if (firstX == lastX && firstY == lastY)
+                    return cellBlocks(firstY * myCellsX + firstX);  // a small candidate: one cell says it all
                 const int centreX = std::clamp(CellX((aPointA.x + aPointB.x + aPointC.x) / 3.0), firstX, lastX);
                 const int centreY = std::clamp(CellY((aPointA.y + aPointB.y + aPointC.y) / 3.0), firstY, lastY);
                 const int centre = centreY * myCellsX + centreX;
@@ -679,17 +715,18 @@ namespace Vela::Fbx
                     return true;
                 for (int y = firstY; y <= lastY; ++y)
                 {
-                    const uint64_t* words = &myOccupied[static_cast<size_t>(y * myRowWords)];
-                    for (int word = firstX / 64; word <= lastX / 64; ++word)
+                    const size_t rowStart = static_cast<size_t>(y * myRowWords);
+                    const size_t first = rowStart + static_cast<size_t>(firstX / 64), last = rowStart + static_cast<size_t>(lastX / 64);
+                    for (size_t word = NextOccupiedWord(first, last); word <= last; word = NextOccupiedWord(word + 1, last))
                     {
-                        uint64_t bits = words[word];
-                        if (word == firstX / 64)
+                        uint64_t bits = myOccupied[word];
+                        if (word == first)
                             bits &= ~uint64_t(0) << (firstX % 64);
-                        if (word == lastX / 64 && lastX % 64 != 63)
+                        if (word == last && lastX % 64 != 63)
                             bits &= (uint64_t(1) << (lastX % 64 + 1)) - 1;
                         for (; bits != 0; bits &= bits - 1)
                         {
-                            const int cell = y * myCellsX + word * 64 + __builtin_ctzll(bits);
+                            const int cell = y * myCellsX + static_cast<int>(word - rowStart) * 64 + __builtin_ctzll(bits);
                             if (cell != centre && cellBlocks(cell))
                                 return true;
                         }
@@ -750,15 +787,18 @@ namespace Vela::Fbx
                 Corner& corner = myCorners[static_cast<size_t>(aCorner)];
                 myCorners[static_cast<size_t>(corner.prev)].next = corner.next;
                 myCorners[static_cast<size_t>(corner.next)].prev = corner.prev;
-                const Ordered& ordered = myOrdered[static_cast<size_t>(aCorner)];
-                if (ordered.prevZ >= 0)
-                    myOrdered[static_cast<size_t>(ordered.prevZ)].nextZ = ordered.nextZ;
-                if (ordered.nextZ >= 0)
-                    myOrdered[static_cast<size_t>(ordered.nextZ)].prevZ = ordered.prevZ;
+                if (!myOrdered.empty())
+                {
+                    const Ordered& ordered = myOrdered[static_cast<size_t>(aCorner)];
+                    if (ordered.prevZ >= 0)
+                        myOrdered[static_cast<size_t>(ordered.prevZ)].nextZ = ordered.nextZ;
+                    if (ordered.nextZ >= 0)
+                        myOrdered[static_cast<size_t>(ordered.nextZ)].prevZ = ordered.prevZ;
+                }
                 if (!myLive.empty())
                     myLive[static_cast<size_t>(aCorner) / 64] &= ~(uint64_t(1) << (aCorner % 64));
                 // The grid serves only until the first forced cut.
-                if (myGrid == Grid::Built)
+                if (myGridBuilt)
                 {
                     if (myCellLinks[static_cast<size_t>(aCorner)].prev != NOT_IN_GRID)
                         Leave(aCorner);

@@ -23,8 +23,11 @@ namespace Vela::Fbx
 
         // Polygons per chunk of the work shared out over the worker pool, and corners: a chunk ends early
         // once it holds that many, so that large polygons (clipped one by one) are clipped side by side.
-        constexpr int CHUNK_POLYGONS = 4096;
+        // Chunks a few times smaller than a thread's share keep the threads busy when one is held up.
+        constexpr int CHUNK_POLYGONS = 1024;
         constexpr int CHUNK_CORNERS = 4 * CHUNK_POLYGONS;
+        // Meshes of fewer corners are one chunk: waking the workers would cost more than they save.
+        constexpr int MIN_SHARED_CORNERS = 16384;
 
         // The new index array of one layer element that follows corners or polygons, gathered while the
         // triangles are written (as Mesh::RemapCornerData would make it). Direct data becomes indexed,
@@ -100,18 +103,43 @@ namespace Vela::Fbx
             return true;
         }
 
-        // Splits one polygon (n > 3) into n - 2 triangles: true with someOut filled by ear clipping, or
-        // false when the polygon is convex (or has no usable plane) and its fan around corner 0 does.
-        // somePoints is scratch space, kept between polygons to spare allocations.
-        bool ClipPolygon(const Vector4* somePositions, int aCount, std::vector<Point2>& somePoints, std::vector<Triangle>& someOut)
+        // A mesh's polygons as the triangulation reads them.
+        struct PolygonSource
+        {
+            const int* corners;  // control point of every corner
+            const int* starts;   // first corner of every polygon
+            const Vector4* points;
+            int polygonCount;
+            int cornerCount;
+            int pointCount;
+
+            int SizeOf(int aPolygon) const { return (aPolygon + 1 < polygonCount ? starts[aPolygon + 1] : cornerCount) - starts[aPolygon]; }
+
+            // A corner naming no control point sits at the origin.
+            const Vector4& PositionOf(int aCorner) const
+            {
+                static const Vector4 ORIGIN;
+                const int controlPoint = corners[aCorner];
+                return controlPoint >= 0 && controlPoint < pointCount ? points[controlPoint] : ORIGIN;
+            }
+        };
+
+        // Splits the polygon of aCount (> 3) corners from corner aStart on into n - 2 triangles: true with
+        // someOut filled by ear clipping, or false when the polygon is convex (or has no usable plane) and
+        // its fan around corner 0 does. somePoints is scratch space, kept between polygons to spare allocations.
+        // Kept out of line, so that the loop over quads and triangles, which seldom calls it, stays small.
+        [[gnu::noinline]] bool ClipPolygon(const PolygonSource& aSource, int aStart, int aCount, std::vector<Point2>& somePoints, std::vector<Triangle>& someOut)
         {
             // Projected onto the plane of its Newell normal's largest component, running counter-clockwise there.
             Projection plane;
-            if (!ProjectionOf([somePositions](int aCorner) -> const Vector4& { return somePositions[aCorner]; }, aCount, plane))
+            if (!ProjectionOf([&aSource, aStart](int aCorner) -> const Vector4& { return aSource.PositionOf(aStart + aCorner); }, aCount, plane))
                 return false;
             somePoints.resize(static_cast<size_t>(aCount));
             for (int i = 0; i < aCount; ++i)
-                somePoints[static_cast<size_t>(i)] = {Coordinate(somePositions[i], plane.u), Coordinate(somePositions[i], plane.v) * plane.flip};
+            {
+                const Vector4& position = aSource.PositionOf(aStart + i);
+                somePoints[static_cast<size_t>(i)] = {Coordinate(position, plane.u), Coordinate(position, plane.v) * plane.flip};
+            }
 
             bool convex = true;
             for (int i = 0; i < aCount && convex; ++i)
@@ -144,27 +172,6 @@ namespace Vela::Fbx
             return true;
         }
 
-        // A mesh's polygons as the triangulation reads them.
-        struct PolygonSource
-        {
-            const int* corners;  // control point of every corner
-            const int* starts;   // first corner of every polygon
-            const Vector4* points;
-            int polygonCount;
-            int cornerCount;
-            int pointCount;
-
-            int SizeOf(int aPolygon) const { return (aPolygon + 1 < polygonCount ? starts[aPolygon + 1] : cornerCount) - starts[aPolygon]; }
-
-            // A corner naming no control point sits at the origin.
-            const Vector4& PositionOf(int aCorner) const
-            {
-                static const Vector4 ORIGIN;
-                const int controlPoint = corners[aCorner];
-                return controlPoint >= 0 && controlPoint < pointCount ? points[controlPoint] : ORIGIN;
-            }
-        };
-
         // Writes triangles, from triangle aFirst on, into the new corner and polygon-start arrays and
         // into each gathered layer element's new index array.
         class TriangleWriter
@@ -175,30 +182,40 @@ namespace Vela::Fbx
             {
             }
 
-            // The triangle of corners aFirst, aSecond, aThird (counted from aStart) of polygon aPolygon.
-            void Add(int aPolygon, int aStart, int aFirst, int aSecond, int aThird)
+            // The triangles of polygon aPolygon, their corners counted from aStart; one layer element after another.
+            void AddClipped(int aPolygon, int aStart, const std::vector<Triangle>& someTriangles)
             {
-                myNewStarts[myMade] = static_cast<int>(myMade * 3);
-                int* newCorner = &myNewCorners[myMade * 3];
-                newCorner[0] = myCorners[aStart + aFirst];
-                newCorner[1] = myCorners[aStart + aSecond];
-                newCorner[2] = myCorners[aStart + aThird];
+                const size_t first = myMade;
+                const int* polygonCorners = myCorners + aStart;
+                for (const Triangle& triangle : someTriangles)
+                {
+                    myNewStarts[myMade] = static_cast<int>(myMade * 3);
+                    int* newCorner = &myNewCorners[myMade * 3];
+                    newCorner[0] = polygonCorners[triangle[0]];
+                    newCorner[1] = polygonCorners[triangle[1]];
+                    newCorner[2] = polygonCorners[triangle[2]];
+                    ++myMade;
+                }
                 for (Gather& gather : myGathers)
                 {
                     if (gather.perPolygon)
                     {
-                        gather.made[myMade] = gather.From(aPolygon);
+                        std::fill(gather.made.begin() + static_cast<std::ptrdiff_t>(first), gather.made.begin() + static_cast<std::ptrdiff_t>(myMade),
+                                  gather.From(aPolygon));
                         continue;
                     }
-                    int* out = &gather.made[myMade * 3];
-                    out[0] = gather.From(aStart + aFirst);
-                    out[1] = gather.From(aStart + aSecond);
-                    out[2] = gather.From(aStart + aThird);
+                    int* out = &gather.made[first * 3];
+                    for (const Triangle& triangle : someTriangles)
+                    {
+                        out[0] = gather.From(aStart + triangle[0]);
+                        out[1] = gather.From(aStart + triangle[1]);
+                        out[2] = gather.From(aStart + triangle[2]);
+                        out += 3;
+                    }
                 }
-                ++myMade;
             }
 
-            // Triangles (0, i, i + 1), as Add would make them, with each corner's data looked up once.
+            // Triangles (0, i, i + 1), as AddClipped would make them, with each corner's data looked up once.
             void AddFan(int aPolygon, int aStart, int aSize)
             {
                 const size_t first = myMade;
@@ -279,7 +296,6 @@ namespace Vela::Fbx
         struct PolygonScratch
         {
             std::vector<Triangle> triangles;
-            std::vector<Vector4> positions;
             std::vector<Point2> projected;
         };
 
@@ -303,13 +319,9 @@ namespace Vela::Fbx
                         return;
                     }
                 }
-                aScratch.positions.resize(static_cast<size_t>(size));
-                for (int corner = 0; corner < size; ++corner)
-                    aScratch.positions[static_cast<size_t>(corner)] = aSource.PositionOf(start + corner);
-                if (ClipPolygon(aScratch.positions.data(), size, aScratch.projected, aScratch.triangles))
+                if (ClipPolygon(aSource, start, size, aScratch.projected, aScratch.triangles))
                 {
-                    for (const Triangle& triangle : aScratch.triangles)
-                        aWriter.Add(aPolygon, start, triangle[0], triangle[1], triangle[2]);
+                    aWriter.AddClipped(aPolygon, start, aScratch.triangles);
                     return;
                 }
             }
@@ -329,6 +341,7 @@ namespace Vela::Fbx
             Chunks chunks;
             chunks.firstPolygons.push_back(0);
             chunks.firstTriangles.push_back(0);
+            const bool shared = aSource.cornerCount >= MIN_SHARED_CORNERS;
             int polygons = 0, corners = 0;
             size_t triangles = 0;
             for (int polygon = 0; polygon < aSource.polygonCount; ++polygon)
@@ -336,7 +349,7 @@ namespace Vela::Fbx
                 const int size = aSource.SizeOf(polygon);
                 triangles += size >= 3 ? static_cast<size_t>(size - 2) : 0;
                 corners += std::max(size, 0);
-                if (++polygons == CHUNK_POLYGONS || corners >= CHUNK_CORNERS || polygon + 1 == aSource.polygonCount)
+                if ((shared && (++polygons == CHUNK_POLYGONS || corners >= CHUNK_CORNERS)) || polygon + 1 == aSource.polygonCount)
                 {
                     chunks.firstPolygons.push_back(polygon + 1);
                     chunks.firstTriangles.push_back(triangles);

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 using namespace Vela::Fbx;
@@ -77,4 +79,30 @@ TEST(EarClippingWork, ASimpleOutlineNeverReachesTheBound)
     EXPECT_EQ(stats.fannedTriangles, 0u);
     EXPECT_LE(stats.earTests, 2 * comb.size());
     EXPECT_LE(stats.cornersVisited, 32 * comb.size());
+}
+
+TEST(EarClippingWork, AnOutlineWithCoordinatesThatAreNotFiniteStillUsesEveryCorner)
+{
+    // A broken export: a comb of 120 corners with one coordinate not a number and one infinite. No
+    // grid covers such an outline, so it is searched along its Z order; it still ends in n - 2
+    // triangles, and every corner is the tip of a cut or part of the last triangle.
+    std::vector<Point2> comb = {{0, 0}, {58, 0}, {58, 10}};
+    for (int cell = 28; cell >= 0; --cell)
+        comb.insert(comb.end(), {{cell * 2.0 + 1.5, 10.0}, {cell * 2.0 + 1.5, 1.0}, {cell * 2.0 + 0.5, 1.0}, {cell * 2.0 + 0.5, 10.0}});
+    comb.push_back({0, 10});
+    comb[7].x = std::numeric_limits<double>::quiet_NaN();
+    comb[50].y = std::numeric_limits<double>::infinity();
+    std::vector<std::array<int, 3>> triangles;
+    ClipEars(comb, triangles);
+
+    ASSERT_EQ(triangles.size(), comb.size() - 2);
+    std::vector<int> uses(comb.size(), 0);
+    for (const std::array<int, 3>& triangle : triangles)
+        for (const int index : triangle)
+        {
+            ASSERT_GE(index, 0);
+            ASSERT_LT(index, static_cast<int>(comb.size()));
+            ++uses[static_cast<size_t>(index)];
+        }
+    EXPECT_EQ(std::count(uses.begin(), uses.end(), 0), 0);
 }
