@@ -166,6 +166,7 @@ namespace Vela::Fbx
 
             bool Owns(int aControlPoint) const { return PartOf(aControlPoint, myPointShift) == myIndex; }
             bool Touches(int aPolygon) const { return !myPolygonParts || (myPolygonParts[aPolygon] >> myIndex & 1) != 0; }
+            bool OwnsAll(int aPolygon) const { return !myPolygonParts || myPolygonParts[aPolygon] == 1u << myIndex; }
             int Encode(uint32_t aLocal) const { return static_cast<int>((aLocal << myValueShift) | static_cast<uint32_t>(myIndex)); }
             uint32_t Local(int aValue) const { return static_cast<uint32_t>(aValue) >> myValueShift; }
 
@@ -326,7 +327,7 @@ namespace Vela::Fbx
                     const int size = PolygonEnd(source, polygon) - start;
                     if (size <= 0)
                         continue;
-                    if (size == 3 && !myPolygonParts)
+                    if (size == 3 && OwnsAll(polygon))
                     {
                         AddWholeTriangle(source, cornerValues, polygon, start, aUvOf, aNormalOf);
                         continue;
@@ -401,7 +402,7 @@ namespace Vela::Fbx
                 return result;
             }
 
-            // AddPolygon for a triangle of a mesh kept in one part, whose corners are all its own: the same
+            // AddPolygon for a triangle whose corners are all this part's own: the same
             // frames, results and sums, without asking which corners are.
             template <class UvOf, class NormalOf>
             [[gnu::always_inline]] void AddWholeTriangle(const TangentSource& aSource, int* someCornerValues, int aPolygon, int aStart,
@@ -419,7 +420,7 @@ namespace Vela::Fbx
                     key.controlPoint = ControlPointOf(aSource, polygonVertex);
                     key.uv = aUvOf(key.controlPoint, polygonVertex, aPolygon);
                     key.normal = aNormalOf(key.controlPoint, polygonVertex, aPolygon);
-                    someCornerValues[polygonVertex] = static_cast<int>(NumberCorner(key, polygonVertex, frames[corner]));
+                    someCornerValues[polygonVertex] = Encode(NumberCorner(key, polygonVertex, frames[corner]));
                 }
                 AddTriangle(aSource, keys, frames, ALL_OWN, TRIANGLE);
             }
