@@ -94,23 +94,17 @@ namespace Vela::Fbx
 
         // The frames and results of the control points one part owns: those numbered aIndex << aPointShift
         // up to the next part's, and for part 0 also the corners naming none (-1). Every corner value it
-        // writes is its own (part number in the low aValueShift bits): the corner's result. Parts share nothing else they write. somePolygonParts (null for a single part) has bit p
-        // set for the polygons with corners of part p.
+        // writes is its own (part number in the low aValueShift bits): the corner's result. Parts share
+        // nothing else they write. A part of a split mesh whose polygon starts ascend (aStartsAscend)
+        // walks only the polygons from its first own corner to its last.
         class Part
         {
         public:
-            Part(const TangentSource& aSource, const uint8_t* somePolygonParts, int* someCornerValues, uint32_t* someNewestFrames, int aIndex,
-                 int aPointShift, int aValueShift)
-                : mySource(aSource), myPolygonParts(somePolygonParts), myCornerValues(someCornerValues), myNewestFrames(someNewestFrames),
-                  myIndex(aIndex), myPointShift(aPointShift), myValueShift(aValueShift), myPolygonEnd(aSource.polygonCount)
+            Part(const TangentSource& aSource, int* someCornerValues, uint32_t* someNewestFrames, int aIndex, int aPointShift, int aValueShift,
+                 bool aShared, bool aStartsAscend)
+                : mySource(aSource), myCornerValues(someCornerValues), myNewestFrames(someNewestFrames), myIndex(aIndex), myPointShift(aPointShift),
+                  myValueShift(aValueShift), myShared(aShared), myStartsAscend(aStartsAscend), myPolygonEnd(aSource.polygonCount)
             {
-            }
-
-            // Polygons outside [aBegin, aEnd) have no corners of this part.
-            void SetPolygons(int aBegin, int aEnd)
-            {
-                myPolygonBegin = aBegin;
-                myPolygonEnd = aEnd;
             }
 
             // Reserves about one frame and result per control point. Called on the thread that frees the
@@ -131,6 +125,8 @@ namespace Vela::Fbx
 
             void Run()
             {
+                if (myShared && myStartsAscend)
+                    FindOwnPolygons();
                 const bool uvFast = mySource.uvOf.IsIndexedPerCorner();
                 const bool normalFast = mySource.normalOf.IsIndexedPerCorner();
                 if (uvFast && normalFast)
@@ -165,8 +161,54 @@ namespace Vela::Fbx
             static constexpr int SMALL_POLYGON = 16;
 
             bool Owns(int aControlPoint) const { return PartOf(aControlPoint, myPointShift) == myIndex; }
-            bool Touches(int aPolygon) const { return !myPolygonParts || (myPolygonParts[aPolygon] >> myIndex & 1) != 0; }
-            bool OwnsAll(int aPolygon) const { return !myPolygonParts || myPolygonParts[aPolygon] == 1u << myIndex; }
+            bool OwnsCorner(int aCorner) const { return Owns(ControlPointOf(mySource, aCorner)); }
+            // Without branches: most triangles of a split mesh are wholly one part's.
+            bool OwnsTriangle(int aStart) const { return !myShared || (OwnsCorner(aStart) & OwnsCorner(aStart + 1) & OwnsCorner(aStart + 2)); }
+
+            // Whether corners [aBegin, aEnd) include an own one. OwnsCorner without branches, so that the
+            // loop vectorises: most blocks scanned have none.
+            bool AnyOwnCorner(int aBegin, int aEnd) const
+            {
+                const int* cornerPoints = mySource.cornerPoints;
+                const uint32_t pointCount = static_cast<uint32_t>(mySource.pointCount);
+                const uint32_t low = static_cast<uint32_t>(myIndex) << myPointShift;
+                const uint32_t span = std::min(pointCount, (static_cast<uint32_t>(myIndex) + 1) << myPointShift) - low;
+                const uint32_t takesNone = myIndex == 0;  // part 0 takes points outside the mesh's
+                uint32_t any = 0;
+                for (int corner = aBegin; corner < aEnd; ++corner)
+                {
+                    const uint32_t point = static_cast<uint32_t>(cornerPoints[corner]);
+                    any |= static_cast<uint32_t>(point - low < span) | (takesNone & static_cast<uint32_t>(point >= pointCount));
+                }
+                return any != 0;
+            }
+
+            // The polygons from the one holding the first own corner to the one holding the last, found
+            // by scanning the corners a block at a time from both ends (polygon starts ascend from 0).
+            void FindOwnPolygons()
+            {
+                constexpr int BLOCK = 256;
+                const int cornerCount = mySource.cornerCount;
+                int first = 0;
+                while (first < cornerCount && !AnyOwnCorner(first, std::min(first + BLOCK, cornerCount)))
+                    first += BLOCK;
+                int last = cornerCount;
+                while (last > first && !AnyOwnCorner(std::max(last - BLOCK, first), last))
+                    last -= BLOCK;
+                last = std::max(last, first);
+                while (first < last && !OwnsCorner(first))
+                    ++first;
+                while (last > first && !OwnsCorner(last - 1))
+                    --last;
+                if (first == last)
+                {
+                    myPolygonEnd = myPolygonBegin;
+                    return;
+                }
+                const int* starts = mySource.polygonStarts;
+                myPolygonBegin = static_cast<int>(std::upper_bound(starts, starts + mySource.polygonCount, first) - starts) - 1;
+                myPolygonEnd = static_cast<int>(std::upper_bound(starts + myPolygonBegin, starts + mySource.polygonCount, last - 1) - starts);
+            }
             int Encode(uint32_t aLocal) const { return static_cast<int>((aLocal << myValueShift) | static_cast<uint32_t>(myIndex)); }
             uint32_t Local(int aValue) const { return static_cast<uint32_t>(aValue) >> myValueShift; }
 
@@ -321,13 +363,11 @@ namespace Vela::Fbx
                 std::vector<char> largeOwned;
                 for (int polygon = myPolygonBegin; polygon < myPolygonEnd; ++polygon)
                 {
-                    if (!Touches(polygon))
-                        continue;
                     const int start = source.polygonStarts[polygon];
                     const int size = PolygonEnd(source, polygon) - start;
                     if (size <= 0)
                         continue;
-                    if (size == 3 && OwnsAll(polygon))
+                    if (size == 3 && OwnsTriangle(start))
                     {
                         AddWholeTriangle(source, cornerValues, polygon, start, aUvOf, aNormalOf);
                         continue;
@@ -526,12 +566,13 @@ namespace Vela::Fbx
             }
 
             const TangentSource& mySource;
-            const uint8_t* myPolygonParts;
             int* myCornerValues;
             uint32_t* myNewestFrames;
             int myIndex;
             int myPointShift;
             int myValueShift;
+            bool myShared;  // other parts own some of the points
+            bool myStartsAscend;
             int myPolygonBegin = 0;
             int myPolygonEnd;
             std::vector<Frame> myFrames;
@@ -572,51 +613,13 @@ namespace Vela::Fbx
             return split;
         }
 
-        // The parts that own the corners of each polygon, and each part's first and last polygon:
-        // with corners in mesh order, a part's polygons mostly sit together. aFill runs beside that
-        // work on the pool: on fresh memory filling an array costs as much.
-        void FindPartPolygons(const TangentSource& aSource, const PartSplit& aSplit, std::vector<uint8_t>& somePolygonParts,
-                              std::vector<int>& someBegins, std::vector<int>& someEnds, const std::function<void()>& aFill)
+        // Polygon starts that ascend from corner 0 and stay within the corners: every corner is then in
+        // a polygon, and the polygon holding a corner can be looked up.
+        bool StartsAscend(const TangentSource& aSource)
         {
-            constexpr size_t SPAN_POLYGONS = 8192;
-            somePolygonParts.resize(static_cast<size_t>(aSource.polygonCount));
-            const size_t spanCount = (somePolygonParts.size() + SPAN_POLYGONS - 1) / SPAN_POLYGONS;
-            std::vector<int> spanBegins(spanCount * MAX_PARTS, aSource.polygonCount);
-            std::vector<int> spanEnds(spanCount * MAX_PARTS, 0);
-            ParallelFor(spanCount + 1, 1, [&](size_t aBegin, size_t aEnd) {
-                for (size_t item = aBegin; item < aEnd; ++item)
-                {
-                    if (item == 0)
-                    {
-                        aFill();
-                        continue;
-                    }
-                    const size_t span = item - 1;
-                    int* spanBegin = &spanBegins[span * MAX_PARTS];
-                    int* spanEnd = &spanEnds[span * MAX_PARTS];
-                    const int last = static_cast<int>(std::min(somePolygonParts.size(), (span + 1) * SPAN_POLYGONS));
-                    for (int polygon = static_cast<int>(span * SPAN_POLYGONS); polygon < last; ++polygon)
-                    {
-                        uint8_t parts = 0;
-                        const int end = PolygonEnd(aSource, polygon);
-                        for (int corner = aSource.polygonStarts[polygon]; corner < end; ++corner)
-                            parts = static_cast<uint8_t>(parts | 1 << PartOf(ControlPointOf(aSource, corner), aSplit.pointShift));
-                        somePolygonParts[static_cast<size_t>(polygon)] = parts;
-                        for (uint32_t bits = parts; bits != 0; bits &= bits - 1)
-                        {
-                            const int part = std::countr_zero(bits);
-                            spanBegin[part] = std::min(spanBegin[part], polygon);
-                            spanEnd[part] = polygon + 1;
-                        }
-                    }
-                }
-            });
-            for (size_t span = 0; span < spanCount; ++span)
-                for (size_t part = 0; part < someBegins.size(); ++part)
-                {
-                    someBegins[part] = std::min(someBegins[part], spanBegins[span * MAX_PARTS + part]);
-                    someEnds[part] = std::max(someEnds[part], spanEnds[span * MAX_PARTS + part]);
-                }
+            const int* starts = aSource.polygonStarts;
+            const int count = aSource.polygonCount;
+            return count > 0 && starts[0] == 0 && starts[count - 1] <= aSource.cornerCount && std::is_sorted(starts, starts + count);
         }
 
         // A run of one part's results that comes next in the merged numbering.
@@ -728,28 +731,17 @@ namespace Vela::Fbx
         TangentFrames made;
         // A corner outside every polygon (none in a mesh as read) keeps result 0. Split meshes mark such
         // corners (-1) until their parts' results are merged; a single part's own numbers are final.
-        // The arrays are reserved on this thread, which frees them, and filled on the pool when split.
-        made.indices.reserve(static_cast<size_t>(cornerCount));
+        // The arrays are sized on this thread, which frees them.
+        const bool startsAscend = several && StartsAscend(aSource);
+        made.indices.assign(static_cast<size_t>(cornerCount), several && !startsAscend ? -1 : 0);
         if (several)
             made.binormalIndices.reserve(static_cast<size_t>(cornerCount));
-        auto fillIndices = [&] { made.indices.assign(static_cast<size_t>(cornerCount), several ? -1 : 0); };
-        std::vector<uint8_t> polygonParts;
-        std::vector<int> begins(static_cast<size_t>(split.partCount), aSource.polygonCount);
-        std::vector<int> ends(static_cast<size_t>(split.partCount), 0);
-        if (several)
-            FindPartPolygons(aSource, split, polygonParts, begins, ends, fillIndices);
-        else
-            fillIndices();
 
         std::vector<uint32_t> newestFrames(static_cast<size_t>(pointCount), EMPTY);
         std::vector<Part> parts;
         parts.reserve(static_cast<size_t>(split.partCount));
         for (int part = 0; part < split.partCount; ++part)
-            parts.emplace_back(aSource, several ? polygonParts.data() : nullptr, made.indices.data(), newestFrames.data(), part, split.pointShift,
-                               split.valueShift);
-        if (several)
-            for (size_t part = 0; part < parts.size(); ++part)
-                parts[part].SetPolygons(begins[part], std::max(begins[part], ends[part]));
+            parts.emplace_back(aSource, made.indices.data(), newestFrames.data(), part, split.pointShift, split.valueShift, several, startsAscend);
         for (Part& part : parts)
             part.Reserve();
         // With several parts, the last item sizes the binormal indices, written when merging.
