@@ -165,40 +165,44 @@ namespace Vela::Fbx
             // Without branches: most triangles of a split mesh are wholly one part's.
             bool OwnsTriangle(int aStart) const { return !myShared || (OwnsCorner(aStart) & OwnsCorner(aStart + 1) & OwnsCorner(aStart + 2)); }
 
-            // Whether corners [aBegin, aEnd) include an own one. OwnsCorner without branches, so that the
-            // loop vectorises: most blocks scanned have none.
-            bool AnyOwnCorner(int aBegin, int aEnd) const
+            // OwnsCorner of a corner's control point, without branches so that a scan vectorises.
+            uint32_t OwnsPoint(uint32_t aPoint, uint32_t aLow, uint32_t aSpan) const
             {
-                const int* cornerPoints = mySource.cornerPoints;
                 const uint32_t pointCount = static_cast<uint32_t>(mySource.pointCount);
-                const uint32_t low = static_cast<uint32_t>(myIndex) << myPointShift;
-                const uint32_t span = std::min(pointCount, (static_cast<uint32_t>(myIndex) + 1) << myPointShift) - low;
-                const uint32_t takesNone = myIndex == 0;  // part 0 takes points outside the mesh's
+                // Part 0 also takes points outside the mesh's (and -1, read as beyond them all).
+                const uint32_t takesNone = myIndex == 0;
+                return static_cast<uint32_t>(aPoint - aLow < aSpan) | (takesNone & static_cast<uint32_t>(aPoint >= pointCount));
+            }
+
+            // Out of line, so that both scans below use the one vectorised loop.
+            template <int COUNT>
+            [[gnu::noinline]] bool AnyOwnPoint(const uint32_t* somePoints, uint32_t aLow, uint32_t aSpan) const
+            {
                 uint32_t any = 0;
-                for (int corner = aBegin; corner < aEnd; ++corner)
-                {
-                    const uint32_t point = static_cast<uint32_t>(cornerPoints[corner]);
-                    any |= static_cast<uint32_t>(point - low < span) | (takesNone & static_cast<uint32_t>(point >= pointCount));
-                }
+                for (int point = 0; point < COUNT; ++point)
+                    any |= OwnsPoint(somePoints[point], aLow, aSpan);
                 return any != 0;
             }
 
             // The polygons from the one holding the first own corner to the one holding the last, found
-            // by scanning the corners a block at a time from both ends (polygon starts ascend from 0).
+            // by scanning the corners from both ends (polygon starts ascend from 0). Most corners scanned
+            // are not the part's own, so fixed blocks are tested first: they vectorise.
             void FindOwnPolygons()
             {
-                constexpr int BLOCK = 256;
-                const int cornerCount = mySource.cornerCount;
+                constexpr int BLOCK = 128;
+                const uint32_t* points = reinterpret_cast<const uint32_t*>(mySource.cornerPoints);
+                const uint32_t low = static_cast<uint32_t>(myIndex) << myPointShift;
+                const uint32_t span = std::min(static_cast<uint32_t>(mySource.pointCount), (static_cast<uint32_t>(myIndex) + 1) << myPointShift) - low;
+                auto blockHasOwn = [&](int aFirst) { return AnyOwnPoint<BLOCK>(points + aFirst, low, span); };
                 int first = 0;
-                while (first < cornerCount && !AnyOwnCorner(first, std::min(first + BLOCK, cornerCount)))
+                int last = mySource.cornerCount;
+                while (first + BLOCK <= last && !blockHasOwn(first))
                     first += BLOCK;
-                int last = cornerCount;
-                while (last > first && !AnyOwnCorner(std::max(last - BLOCK, first), last))
-                    last -= BLOCK;
-                last = std::max(last, first);
-                while (first < last && !OwnsCorner(first))
+                while (first < last && !OwnsPoint(points[first], low, span))
                     ++first;
-                while (last > first && !OwnsCorner(last - 1))
+                while (last - BLOCK >= first && !blockHasOwn(last - BLOCK))
+                    last -= BLOCK;
+                while (last > first && !OwnsPoint(points[last - 1], low, span))
                     --last;
                 if (first == last)
                 {
@@ -209,6 +213,7 @@ namespace Vela::Fbx
                 myPolygonBegin = static_cast<int>(std::upper_bound(starts, starts + mySource.polygonCount, first) - starts) - 1;
                 myPolygonEnd = static_cast<int>(std::upper_bound(starts + myPolygonBegin, starts + mySource.polygonCount, last - 1) - starts);
             }
+
             int Encode(uint32_t aLocal) const { return static_cast<int>((aLocal << myValueShift) | static_cast<uint32_t>(myIndex)); }
             uint32_t Local(int aValue) const { return static_cast<uint32_t>(aValue) >> myValueShift; }
 
