@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <functional>
+#include <numeric>
 #include <type_traits>
 
 namespace Vela::Fbx
@@ -666,13 +666,16 @@ namespace Vela::Fbx
                     else if (corner < nextCorner)
                         nextCorner = corner;
                 }
+                // The run is found first and numbered after, a loop without stores and a fill.
                 const std::vector<int>& firstCorners = someParts[earliest].GetFirstCorners();
-                std::vector<int>& earliestNumbers = someNumbers[earliest];
                 size_t& taken = merged[earliest];
                 const size_t first = taken;
-                do
-                    earliestNumbers[taken++] = static_cast<int>(number++);
-                while (taken < firstCorners.size() && firstCorners[taken] < nextCorner);
+                const auto end = std::find_if(firstCorners.begin() + static_cast<std::ptrdiff_t>(first) + 1, firstCorners.end(),
+                                              [nextCorner](int aCorner) { return aCorner >= nextCorner; });
+                taken = static_cast<size_t>(end - firstCorners.begin());
+                std::iota(someNumbers[earliest].begin() + static_cast<std::ptrdiff_t>(first), someNumbers[earliest].begin() + static_cast<std::ptrdiff_t>(taken),
+                          static_cast<int>(number));
+                number += taken - first;
                 someRuns.push_back({earliest, first, taken - first});
             }
             return resultCount;
