@@ -45,12 +45,16 @@ namespace Vela::Fbx
             double binormal[3] = {0.0, 0.0, 0.0};
         };
 
-        // The key of a frame, with its control point's next older frame and how many it has up to this one.
+        // The key of a frame, with its control point's next older frame and how many it has up to this
+        // one (at most 255: only up to MOST_WALKED + 1 counts). Its latest result sits beside it, as
+        // the corners that find the frame mostly take that result.
         struct FrameKey
         {
             Key key;
             uint32_t older;
-            uint32_t depth;
+            uint32_t latest;     // EMPTY until the frame has a result
+            int latestNormal;    // the normal that result was made with
+            uint8_t depth;
             bool normalIsNumber;  // no NaN in its normal (or none): a key with the same normal index is the same key
         };
 
@@ -115,7 +119,6 @@ namespace Vela::Fbx
                 const size_t frames = std::min(ownPoints, static_cast<size_t>(mySource.cornerCount));
                 myFrames.reserve(frames);
                 myKeys.reserve(frames);
-                myMadeAt.reserve(frames);
                 myMadeWith.reserve(frames);
                 myMadeFrom.reserve(frames);
                 myTangents.reserve(frames);
@@ -147,7 +150,6 @@ namespace Vela::Fbx
                 std::vector<FrameKey>().swap(myKeys);
                 std::vector<uint32_t>().swap(mySlots);
                 std::vector<uint32_t>().swap(myHashed);
-                std::vector<uint32_t>().swap(myMadeAt);
                 std::vector<int>().swap(myMadeWith);
                 std::vector<uint32_t>().swap(myMadeFrom);
             }
@@ -305,8 +307,7 @@ namespace Vela::Fbx
             uint32_t NewFrame(const Key& aKey, uint32_t aOlder, uint32_t aDepth)
             {
                 myFrames.emplace_back();
-                myKeys.push_back({aKey, aOlder, aDepth, SameKey(aKey, aKey)});
-                myMadeAt.push_back(EMPTY);
+                myKeys.push_back({aKey, aOlder, EMPTY, -1, static_cast<uint8_t>(std::min<uint32_t>(aDepth, UINT8_MAX)), SameKey(aKey, aKey)});
                 return static_cast<uint32_t>(myFrames.size() - 1);
             }
 
@@ -440,8 +441,8 @@ namespace Vela::Fbx
             {
                 const uint32_t newest = aKey.controlPoint >= 0 ? myNewestFrames[aKey.controlPoint] : EMPTY;
                 aFrame = newest != EMPTY && SameAsFrame(newest, aKey) ? newest : FrameFor(aKey);
-                const uint32_t made = myMadeAt[aFrame];
-                const uint32_t result = made != EMPTY && myMadeWith[made] == aKey.normal ? made : ResultFor(aFrame, aKey.normal);
+                const FrameKey& frame = myKeys[aFrame];
+                const uint32_t result = frame.latest != EMPTY && frame.latestNormal == aKey.normal ? frame.latest : ResultFor(aFrame, aKey.normal);
                 if (result == myFirstCorners.size())
                     myFirstCorners.push_back(aPolygonVertex);
                 return result;
@@ -519,17 +520,18 @@ namespace Vela::Fbx
             // computed together afterwards, where their square roots and divisions overlap.
             uint32_t ResultFor(uint32_t aFrame, int aNormal)
             {
-                uint32_t& made = myMadeAt[aFrame];
-                if (made != EMPTY && myMadeWith[made] == aNormal)
-                    return made;
+                FrameKey& frame = myKeys[aFrame];
+                if (frame.latest != EMPTY && frame.latestNormal == aNormal)
+                    return frame.latest;
                 const Vector4 keyNormal = NormalOf(aNormal);
-                const Vector4 madeNormal = made != EMPTY ? NormalOf(myMadeWith[made]) : Vector4();
-                if (made != EMPTY && std::memcmp(&madeNormal, &keyNormal, sizeof(Vector4)) == 0)
-                    return made;
-                made = static_cast<uint32_t>(myMadeWith.size());
+                const Vector4 madeNormal = frame.latest != EMPTY ? NormalOf(frame.latestNormal) : Vector4();
+                if (frame.latest != EMPTY && std::memcmp(&madeNormal, &keyNormal, sizeof(Vector4)) == 0)
+                    return frame.latest;
+                frame.latest = static_cast<uint32_t>(myMadeWith.size());
+                frame.latestNormal = aNormal;
                 myMadeWith.push_back(aNormal);
                 myMadeFrom.push_back(aFrame);
-                return made;
+                return frame.latest;
             }
 
             void ComputeResults()
@@ -584,7 +586,6 @@ namespace Vela::Fbx
             std::vector<FrameKey> myKeys;
             std::vector<uint32_t> mySlots;
             std::vector<uint32_t> myHashed;  // the frames in the table
-            std::vector<uint32_t> myMadeAt;  // each frame's latest result
             std::vector<int> myMadeWith;     // the normal each result was made with
             std::vector<uint32_t> myMadeFrom;  // and its frame
             std::vector<Vector4> myTangents;
