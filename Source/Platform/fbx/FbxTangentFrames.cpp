@@ -121,11 +121,17 @@ namespace Vela::Fbx
                 myKeys.reserve(frames);
                 myMadeWith.reserve(frames);
                 myMadeFrom.reserve(frames);
-                myTangents.reserve(frames);
-                myBinormals.reserve(frames);
+                if (!myShared)
+                {
+                    myTangents.reserve(frames);
+                    myBinormals.reserve(frames);
+                }
                 myFirstCorners.reserve(frames);
             }
 
+            // Gives each own corner its frame and result in one pass, and adds the UV-space directions of every
+            // fan triangle (0, i, i + 1) to the frames of its own corners. A single part then computes its
+            // results; a shared part's are written where they merge (WriteResults).
             void Run()
             {
                 if (myShared && myStartsAscend)
@@ -133,25 +139,39 @@ namespace Vela::Fbx
                 const bool uvFast = mySource.uvOf.IsIndexedPerCorner();
                 const bool normalFast = mySource.normalOf.IsIndexedPerCorner();
                 if (uvFast && normalFast)
-                    RunWith(IndexedPerCorner(mySource.uvOf), IndexedPerCorner(mySource.normalOf));
+                    SumFrames(IndexedPerCorner(mySource.uvOf), IndexedPerCorner(mySource.normalOf));
                 else if (uvFast)
-                    RunWith(IndexedPerCorner(mySource.uvOf), mySource.normalOf);
+                    SumFrames(IndexedPerCorner(mySource.uvOf), mySource.normalOf);
                 else if (normalFast)
-                    RunWith(mySource.uvOf, IndexedPerCorner(mySource.normalOf));
+                    SumFrames(mySource.uvOf, IndexedPerCorner(mySource.normalOf));
                 else
-                    RunWith(mySource.uvOf, mySource.normalOf);
+                    SumFrames(mySource.uvOf, mySource.normalOf);
+                if (myShared)
+                    return;
+                // Appended, not zero-filled first: every result is written.
+                myTangents.reserve(myMadeWith.size());
+                myBinormals.reserve(myMadeWith.size());
+                ComputeResults([this](size_t /*aResult*/, const Vector4& aTangent, const Vector4& aBinormal) {
+                    myTangents.push_back(aTangent);
+                    myBinormals.push_back(aBinormal);
+                });
             }
 
-            // Once run, only the results and their first corners are read: the frames and their
-            // tables go before the results are merged.
-            void ReleaseWork()
+            // Once run, the results need only the frames' sums: their keys and tables go.
+            void ReleaseKeys()
             {
-                std::vector<Frame>().swap(myFrames);
                 std::vector<FrameKey>().swap(myKeys);
                 std::vector<uint32_t>().swap(mySlots);
                 std::vector<uint32_t>().swap(myHashed);
-                std::vector<int>().swap(myMadeWith);
-                std::vector<uint32_t>().swap(myMadeFrom);
+            }
+
+            // A shared part's results, each at its merged number.
+            void WriteResults(Vector4* someTangents, Vector4* someBinormals, const int* someNumbers) const
+            {
+                ComputeResults([&](size_t aResult, const Vector4& aTangent, const Vector4& aBinormal) {
+                    someTangents[someNumbers[aResult]] = aTangent;
+                    someBinormals[someNumbers[aResult]] = aBinormal;
+                });
             }
 
             std::vector<Vector4>& GetTangents() { return myTangents; }
@@ -346,15 +366,6 @@ namespace Vela::Fbx
                 return frame;
             }
 
-            // Gives each own corner its frame and result in one pass, and adds the UV-space directions of every
-            // fan triangle (0, i, i + 1) to the frames of its own corners. A triangle touching no own corner is skipped.
-            template <class UvOf, class NormalOf>
-            void RunWith(const UvOf& aUvOf, const NormalOf& aNormalOf)
-            {
-                SumFrames(aUvOf, aNormalOf);
-                ComputeResults();
-            }
-
             template <class UvOf, class NormalOf>
             void SumFrames(const UvOf aUvOf, const NormalOf aNormalOf)
             {
@@ -534,14 +545,11 @@ namespace Vela::Fbx
                 return frame.latest;
             }
 
-            void ComputeResults()
+            // Each result's tangent and binormal, handed to aStore in order.
+            template <class Store>
+            void ComputeResults(const Store& aStore) const
             {
-                // Appended, not zero-filled first: every result is written.
                 const size_t count = myMadeWith.size();
-                myTangents.clear();
-                myBinormals.clear();
-                myTangents.reserve(count);
-                myBinormals.reserve(count);
                 // Neighbouring results often share a normal's value (flat faces): its unit vector, a
                 // square root and three divisions, is then made once.
                 Vector4 lastNormal;
@@ -567,8 +575,7 @@ namespace Vela::Fbx
                         tangent = normal.Length3() > 0.0 ? AnyPerpendicular(normal) : Vector4(1.0, 0.0, 0.0);
                     const double handedness = normal.Cross3(tangent).Dot3(frameBinormal) < 0.0 ? -1.0 : 1.0;
                     const Vector4 binormal = normal.Cross3(tangent) * handedness;
-                    myTangents.emplace_back(tangent.x, tangent.y, tangent.z, handedness);
-                    myBinormals.emplace_back(binormal.x, binormal.y, binormal.z, 0.0);
+                    aStore(result, Vector4(tangent.x, tangent.y, tangent.z, handedness), Vector4(binormal.x, binormal.y, binormal.z, 0.0));
                 }
             }
 
@@ -628,17 +635,11 @@ namespace Vela::Fbx
             return count > 0 && starts[0] == 0 && starts[count - 1] <= aSource.cornerCount && std::is_sorted(starts, starts + count);
         }
 
-        // A run of one part's results that comes next in the merged numbering.
-        struct ResultRun
-        {
-            size_t part, first, count;
-        };
-
         // Numbers the parts' results in the order of the corners they were made for, as one pass over
         // all corners would number them: each part's come in that order, so they merge, a run at a
         // time (the earliest part takes all its results before the next part's earliest). someNumbers
-        // gets each part's results' numbers; the runs, in order, say where the merged results come from.
-        size_t NumberResults(const std::vector<Part>& someParts, std::vector<std::vector<int>>& someNumbers, std::vector<ResultRun>& someRuns)
+        // gets each part's results' numbers.
+        size_t NumberResults(const std::vector<Part>& someParts, std::vector<std::vector<int>>& someNumbers)
         {
             someNumbers.resize(someParts.size());
             size_t resultCount = 0;
@@ -677,44 +678,36 @@ namespace Vela::Fbx
                 std::iota(someNumbers[earliest].begin() + static_cast<std::ptrdiff_t>(first), someNumbers[earliest].begin() + static_cast<std::ptrdiff_t>(taken),
                           static_cast<int>(number));
                 number += taken - first;
-                someRuns.push_back({earliest, first, taken - first});
             }
             return resultCount;
         }
 
         // The merged results, and every corner's part-local value turned into its merged number (in
-        // both index arrays), in one pool call: the first two items gather tangents and binormals,
-        // the rest renumber runs of corners.
+        // both index arrays), in one pool call: the first items have the parts write their results where
+        // they merge, the rest renumber runs of corners. The result arrays come sized for one result a
+        // control point, as most meshes have; they are sized again only when that does not fit.
         void MergeResults(std::vector<Part>& someParts, const PartSplit& aSplit, TangentFrames& aMade)
         {
             std::vector<std::vector<int>> numbers;
-            std::vector<ResultRun> runs;
-            const size_t resultCount = NumberResults(someParts, numbers, runs);
+            const size_t resultCount = NumberResults(someParts, numbers);
+            for (std::vector<Vector4>* results : {&aMade.tangents, &aMade.binormals})
+            {
+                if (resultCount > results->size() || resultCount < results->size() - results->size() / 4)
+                    std::vector<Vector4>().swap(*results);
+                results->resize(resultCount);
+            }
             constexpr size_t RUN_CORNERS = 32768;
             const size_t runCount = (aMade.indices.size() + RUN_CORNERS - 1) / RUN_CORNERS;
             const uint32_t partMask = (1u << aSplit.valueShift) - 1;
-            // Reserved here, on the thread that frees them later, so their memory stays in its heap.
-            aMade.tangents.reserve(resultCount);
-            aMade.binormals.reserve(resultCount);
-            auto gather = [&](std::vector<Vector4>& someOut, std::vector<Vector4>& (Part::*aResults)()) {
-                for (const ResultRun& run : runs)
-                {
-                    const auto from = (someParts[run.part].*aResults)().begin() + static_cast<std::ptrdiff_t>(run.first);
-                    someOut.insert(someOut.end(), from, from + static_cast<std::ptrdiff_t>(run.count));
-                }
-            };
-            ParallelFor(2 + runCount, 1, [&](size_t aBegin, size_t aEnd) {
+            ParallelFor(someParts.size() + runCount, 1, [&](size_t aBegin, size_t aEnd) {
                 for (size_t item = aBegin; item < aEnd; ++item)
                 {
-                    if (item < 2)
+                    if (item < someParts.size())
                     {
-                        if (item == 0)
-                            gather(aMade.tangents, &Part::GetTangents);
-                        else
-                            gather(aMade.binormals, &Part::GetBinormals);
+                        someParts[item].WriteResults(aMade.tangents.data(), aMade.binormals.data(), numbers[item].data());
                         continue;
                     }
-                    const size_t first = (item - 2) * RUN_CORNERS;
+                    const size_t first = (item - someParts.size()) * RUN_CORNERS;
                     const size_t last = std::min(aMade.indices.size(), first + RUN_CORNERS);
                     for (size_t corner = first; corner < last; ++corner)
                     {
@@ -744,7 +737,11 @@ namespace Vela::Fbx
         const bool startsAscend = several && StartsAscend(aSource);
         made.indices.assign(static_cast<size_t>(cornerCount), several && !startsAscend ? -1 : 0);
         if (several)
+        {
             made.binormalIndices.reserve(static_cast<size_t>(cornerCount));
+            made.tangents.reserve(static_cast<size_t>(pointCount));
+            made.binormals.reserve(static_cast<size_t>(pointCount));
+        }
 
         std::vector<uint32_t> newestFrames(static_cast<size_t>(pointCount), EMPTY);
         std::vector<Part> parts;
@@ -753,20 +750,23 @@ namespace Vela::Fbx
             parts.emplace_back(aSource, made.indices.data(), newestFrames.data(), part, split.pointShift, split.valueShift, several, startsAscend);
         for (Part& part : parts)
             part.Reserve();
-        // With several parts, the last item sizes the binormal indices, written when merging.
-        const size_t itemCount = several ? parts.size() + 1 : 1;
+        // With several parts, the last items size the arrays written when merging (within what this
+        // thread reserved), on threads done with their parts.
+        const size_t itemCount = several ? parts.size() + 3 : 1;
         ParallelFor(itemCount, 1, [&](size_t aBegin, size_t aEnd) {
             for (size_t item = aBegin; item < aEnd; ++item)
             {
                 if (item < parts.size())
                     parts[item].Run();
-                else
+                else if (item == parts.size())
                     made.binormalIndices.resize(made.indices.size());
+                else
+                    (item == parts.size() + 1 ? made.tangents : made.binormals).resize(static_cast<size_t>(pointCount));
             }
         });
 
         for (Part& part : parts)
-            part.ReleaseWork();
+            part.ReleaseKeys();
         if (!several)
         {
             made.tangents = std::move(parts[0].GetTangents());
