@@ -69,9 +69,6 @@ namespace Vela::Fbx
             return aPolygon + 1 < aSource.polygonCount ? aSource.polygonStarts[aPolygon + 1] : aSource.cornerCount;
         }
 
-        // Control points are shared out in runs of 2^aPointShift; corners naming none go with the first.
-        int PartOf(int aControlPoint, int aPointShift) { return aControlPoint < 0 ? 0 : aControlPoint >> aPointShift; }
-
         // CornerIndexer for data mapped by polygon vertex through an index array, without the mode switch.
         class IndexedPerCorner
         {
@@ -96,18 +93,26 @@ namespace Vela::Fbx
             size_t myDirectCount;
         };
 
-        // The frames and results of the control points one part owns: those numbered aIndex << aPointShift
-        // up to the next part's, and for part 0 also the corners naming none (-1). Every corner value it
+        // The first control point of the aIndex-th of aPartCount even runs of aPointCount.
+        uint32_t PointRunStart(int aPointCount, int aIndex, int aPartCount)
+        {
+            return static_cast<uint32_t>(static_cast<uint64_t>(std::max(aPointCount, 0)) * static_cast<uint64_t>(aIndex) / static_cast<uint64_t>(aPartCount));
+        }
+
+        // The frames and results of the control points one part owns: the aIndex-th of aPartCount even
+        // runs of them, and for part 0 also the corners naming none (-1). Every corner value it
         // writes is its own (part number in the low aValueShift bits): the corner's result. Parts share
         // nothing else they write. A part of a split mesh whose polygon starts ascend (aStartsAscend)
         // walks only the polygons from its first own corner to its last.
         class Part
         {
         public:
-            Part(const TangentSource& aSource, int* someCornerValues, uint32_t* someNewestFrames, int aIndex, int aPointShift, int aValueShift,
-                 bool aShared, bool aStartsAscend)
-                : mySource(aSource), myCornerValues(someCornerValues), myNewestFrames(someNewestFrames), myIndex(aIndex), myPointShift(aPointShift),
-                  myValueShift(aValueShift), myShared(aShared), myStartsAscend(aStartsAscend), myPolygonEnd(aSource.polygonCount)
+            Part(const TangentSource& aSource, int* someCornerValues, uint32_t* someNewestFrames, int aIndex, int aPartCount, int aValueShift,
+                 bool aStartsAscend)
+                : mySource(aSource), myCornerValues(someCornerValues), myNewestFrames(someNewestFrames), myIndex(aIndex),
+                  myPointLow(PointRunStart(aSource.pointCount, aIndex, aPartCount)),
+                  myPointSpan(PointRunStart(aSource.pointCount, aIndex + 1, aPartCount) - myPointLow), myValueShift(aValueShift),
+                  myShared(aPartCount > 1), myStartsAscend(aStartsAscend), myPolygonEnd(aSource.polygonCount)
             {
             }
 
@@ -115,8 +120,7 @@ namespace Vela::Fbx
             // parts, so their memory comes back to that thread's heap for the next import.
             void Reserve()
             {
-                const size_t ownPoints = std::min<size_t>(static_cast<size_t>(mySource.pointCount), size_t{1} << std::min(myPointShift, 31));
-                const size_t frames = std::min(ownPoints, static_cast<size_t>(mySource.cornerCount));
+                const size_t frames = std::min<size_t>(myPointSpan, static_cast<size_t>(mySource.cornerCount));
                 myFrames.reserve(frames);
                 myKeys.reserve(frames);
                 myMadeWith.reserve(frames);
@@ -182,27 +186,27 @@ namespace Vela::Fbx
             // Up to this many corners a polygon's scratch lives on the stack.
             static constexpr int SMALL_POLYGON = 16;
 
-            bool Owns(int aControlPoint) const { return PartOf(aControlPoint, myPointShift) == myIndex; }
+            bool Owns(int aControlPoint) const { return OwnsPoint(static_cast<uint32_t>(aControlPoint)) != 0; }
             bool OwnsCorner(int aCorner) const { return Owns(ControlPointOf(mySource, aCorner)); }
             // Without branches: most triangles of a split mesh are wholly one part's.
             bool OwnsTriangle(int aStart) const { return !myShared || (OwnsCorner(aStart) & OwnsCorner(aStart + 1) & OwnsCorner(aStart + 2)); }
 
-            // OwnsCorner of a corner's control point, without branches so that a scan vectorises.
-            uint32_t OwnsPoint(uint32_t aPoint, uint32_t aLow, uint32_t aSpan) const
+            // Whether a corner's control point is this part's, without branches so that a scan vectorises.
+            uint32_t OwnsPoint(uint32_t aPoint) const
             {
                 const uint32_t pointCount = static_cast<uint32_t>(mySource.pointCount);
                 // Part 0 also takes points outside the mesh's (and -1, read as beyond them all).
                 const uint32_t takesNone = myIndex == 0;
-                return static_cast<uint32_t>(aPoint - aLow < aSpan) | (takesNone & static_cast<uint32_t>(aPoint >= pointCount));
+                return static_cast<uint32_t>(aPoint - myPointLow < myPointSpan) | (takesNone & static_cast<uint32_t>(aPoint >= pointCount));
             }
 
             // Out of line, so that both scans below use the one vectorised loop.
             template <int COUNT>
-            [[gnu::noinline]] bool AnyOwnPoint(const uint32_t* somePoints, uint32_t aLow, uint32_t aSpan) const
+            [[gnu::noinline]] bool AnyOwnPoint(const uint32_t* somePoints) const
             {
                 uint32_t any = 0;
                 for (int point = 0; point < COUNT; ++point)
-                    any |= OwnsPoint(somePoints[point], aLow, aSpan);
+                    any |= OwnsPoint(somePoints[point]);
                 return any != 0;
             }
 
@@ -213,18 +217,16 @@ namespace Vela::Fbx
             {
                 constexpr int BLOCK = 128;
                 const uint32_t* points = reinterpret_cast<const uint32_t*>(mySource.cornerPoints);
-                const uint32_t low = static_cast<uint32_t>(myIndex) << myPointShift;
-                const uint32_t span = std::min(static_cast<uint32_t>(mySource.pointCount), (static_cast<uint32_t>(myIndex) + 1) << myPointShift) - low;
-                auto blockHasOwn = [&](int aFirst) { return AnyOwnPoint<BLOCK>(points + aFirst, low, span); };
+                auto blockHasOwn = [&](int aFirst) { return AnyOwnPoint<BLOCK>(points + aFirst); };
                 int first = 0;
                 int last = mySource.cornerCount;
                 while (first + BLOCK <= last && !blockHasOwn(first))
                     first += BLOCK;
-                while (first < last && !OwnsPoint(points[first], low, span))
+                while (first < last && !OwnsPoint(points[first]))
                     ++first;
                 while (last - BLOCK >= first && !blockHasOwn(last - BLOCK))
                     last -= BLOCK;
-                while (last > first && !OwnsPoint(points[last - 1], low, span))
+                while (last > first && !OwnsPoint(points[last - 1]))
                     --last;
                 if (first == last)
                 {
@@ -583,7 +585,8 @@ namespace Vela::Fbx
             int* myCornerValues;
             uint32_t* myNewestFrames;
             int myIndex;
-            int myPointShift;
+            uint32_t myPointLow;  // the first own control point
+            uint32_t myPointSpan;
             int myValueShift;
             bool myShared;  // other parts own some of the points
             bool myStartsAscend;
@@ -599,12 +602,11 @@ namespace Vela::Fbx
             std::vector<Vector4> myBinormals;
             std::vector<int> myFirstCorners;  // the corner each result was made for
         };
-        // How the control points are split into parts (by their top bits), each part taking the
-        // corners of its own points; one part for small meshes.
+        // How the control points are split into parts (even runs of them), each part taking the corners
+        // of its own points; one part for small meshes.
         struct PartSplit
         {
             int partCount = 1;
-            int pointShift = 31;
             int valueShift = 0;  // part numbers sit in the low bits of the corner values when split
         };
 
@@ -618,11 +620,8 @@ namespace Vela::Fbx
             // Part numbers must fit beside the frame and result numbers.
             if (partCount < 2 || aPointCount < partCount || aCornerCount >= (INT32_MAX >> PART_BITS))
                 return split;
-            split.pointShift = 0;
-            while (((aPointCount - 1) >> split.pointShift) >= partCount)
-                ++split.pointShift;
-            split.partCount = ((aPointCount - 1) >> split.pointShift) + 1;
-            split.valueShift = split.partCount > 1 ? PART_BITS : 0;
+            split.partCount = partCount;
+            split.valueShift = PART_BITS;
             return split;
         }
 
@@ -747,7 +746,7 @@ namespace Vela::Fbx
         std::vector<Part> parts;
         parts.reserve(static_cast<size_t>(split.partCount));
         for (int part = 0; part < split.partCount; ++part)
-            parts.emplace_back(aSource, made.indices.data(), newestFrames.data(), part, split.pointShift, split.valueShift, several, startsAscend);
+            parts.emplace_back(aSource, made.indices.data(), newestFrames.data(), part, split.partCount, split.valueShift, startsAscend);
         for (Part& part : parts)
             part.Reserve();
         // With several parts, the last items size the arrays written when merging (within what this
