@@ -156,8 +156,8 @@ namespace Vela::Fbx
                 myTangents.reserve(myMadeWith.size());
                 myBinormals.reserve(myMadeWith.size());
                 ComputeResults([this](size_t /*aResult*/, const Vector4& aTangent, const Vector4& aBinormal) {
-                    myTangents.push_back(aTangent);
-                    myBinormals.push_back(aBinormal);
+                    myTangents.emplace_back(aTangent.x, aTangent.y, aTangent.z, aTangent.w);
+                    myBinormals.emplace_back(aBinormal.x, aBinormal.y, aBinormal.z, aBinormal.w);
                 });
             }
 
@@ -547,9 +547,10 @@ namespace Vela::Fbx
                 return frame.latest;
             }
 
-            // Each result's tangent and binormal, handed to aStore in order.
+            // Each result's tangent and binormal, handed to aStore in order. Out of line, so that its
+            // loop keeps aStore inlined.
             template <class Store>
-            void ComputeResults(const Store& aStore) const
+            [[gnu::noinline]] void ComputeResults(const Store& aStore) const
             {
                 const size_t count = myMadeWith.size();
                 // Neighbouring results often share a normal's value (flat faces): its unit vector, a
