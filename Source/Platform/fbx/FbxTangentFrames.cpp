@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <functional>
+#include <numeric>
 #include <type_traits>
 
 namespace Vela::Fbx
@@ -45,12 +45,16 @@ namespace Vela::Fbx
             double binormal[3] = {0.0, 0.0, 0.0};
         };
 
-        // The key of a frame, with its control point's next older frame and how many it has up to this one.
+        // The key of a frame, with its control point's next older frame and how many it has up to this
+        // one (at most 255: only up to MOST_WALKED + 1 counts). Its latest result sits beside it, as
+        // the corners that find the frame mostly take that result.
         struct FrameKey
         {
             Key key;
             uint32_t older;
-            uint32_t depth;
+            uint32_t latest;     // EMPTY until the frame has a result
+            int latestNormal;    // the normal that result was made with
+            uint8_t depth;
             bool normalIsNumber;  // no NaN in its normal (or none): a key with the same normal index is the same key
         };
 
@@ -64,9 +68,6 @@ namespace Vela::Fbx
         {
             return aPolygon + 1 < aSource.polygonCount ? aSource.polygonStarts[aPolygon + 1] : aSource.cornerCount;
         }
-
-        // Control points are shared out in runs of 2^aPointShift; corners naming none go with the first.
-        int PartOf(int aControlPoint, int aPointShift) { return aControlPoint < 0 ? 0 : aControlPoint >> aPointShift; }
 
         // CornerIndexer for data mapped by polygon vertex through an index array, without the mode switch.
         class IndexedPerCorner
@@ -92,68 +93,89 @@ namespace Vela::Fbx
             size_t myDirectCount;
         };
 
-        // The frames and results of the control points one part owns: those numbered aIndex << aPointShift
-        // up to the next part's, and for part 0 also the corners naming none (-1). Every corner value it
-        // writes is its own (part number in the low aValueShift bits): the corner's result. Parts share nothing else they write. somePolygonParts (null for a single part) has bit p
-        // set for the polygons with corners of part p.
+        // The first control point of the aIndex-th of aPartCount even runs of aPointCount.
+        uint32_t PointRunStart(int aPointCount, int aIndex, int aPartCount)
+        {
+            return static_cast<uint32_t>(static_cast<uint64_t>(std::max(aPointCount, 0)) * static_cast<uint64_t>(aIndex) / static_cast<uint64_t>(aPartCount));
+        }
+
+        // The frames and results of the control points one part owns: the aIndex-th of aPartCount even
+        // runs of them, and for part 0 also the corners naming none (-1). Every corner value it
+        // writes is its own (part number in the low aValueShift bits): the corner's result. Parts share
+        // nothing else they write. A part of a split mesh whose polygon starts ascend (aStartsAscend)
+        // walks only the polygons from its first own corner to its last.
         class Part
         {
         public:
-            Part(const TangentSource& aSource, const uint8_t* somePolygonParts, int* someCornerValues, uint32_t* someNewestFrames, int aIndex,
-                 int aPointShift, int aValueShift)
-                : mySource(aSource), myPolygonParts(somePolygonParts), myCornerValues(someCornerValues), myNewestFrames(someNewestFrames),
-                  myIndex(aIndex), myPointShift(aPointShift), myValueShift(aValueShift), myPolygonEnd(aSource.polygonCount)
+            Part(const TangentSource& aSource, int* someCornerValues, uint32_t* someNewestFrames, int aIndex, int aPartCount, int aValueShift,
+                 bool aStartsAscend)
+                : mySource(aSource), myCornerValues(someCornerValues), myNewestFrames(someNewestFrames), myIndex(aIndex),
+                  myPointLow(PointRunStart(aSource.pointCount, aIndex, aPartCount)),
+                  myPointSpan(PointRunStart(aSource.pointCount, aIndex + 1, aPartCount) - myPointLow), myValueShift(aValueShift),
+                  myShared(aPartCount > 1), myStartsAscend(aStartsAscend), myPolygonEnd(aSource.polygonCount)
             {
-            }
-
-            // Polygons outside [aBegin, aEnd) have no corners of this part.
-            void SetPolygons(int aBegin, int aEnd)
-            {
-                myPolygonBegin = aBegin;
-                myPolygonEnd = aEnd;
             }
 
             // Reserves about one frame and result per control point. Called on the thread that frees the
             // parts, so their memory comes back to that thread's heap for the next import.
             void Reserve()
             {
-                const size_t ownPoints = std::min<size_t>(static_cast<size_t>(mySource.pointCount), size_t{1} << std::min(myPointShift, 31));
-                const size_t frames = std::min(ownPoints, static_cast<size_t>(mySource.cornerCount));
+                const size_t frames = std::min<size_t>(myPointSpan, static_cast<size_t>(mySource.cornerCount));
                 myFrames.reserve(frames);
                 myKeys.reserve(frames);
-                myMadeAt.reserve(frames);
                 myMadeWith.reserve(frames);
                 myMadeFrom.reserve(frames);
-                myTangents.reserve(frames);
-                myBinormals.reserve(frames);
+                if (!myShared)
+                {
+                    myTangents.reserve(frames);
+                    myBinormals.reserve(frames);
+                }
                 myFirstCorners.reserve(frames);
             }
 
+            // Gives each own corner its frame and result in one pass, and adds the UV-space directions of every
+            // fan triangle (0, i, i + 1) to the frames of its own corners. A single part then computes its
+            // results; a shared part's are written where they merge (WriteResults).
             void Run()
             {
+                if (myShared && myStartsAscend)
+                    FindOwnPolygons();
                 const bool uvFast = mySource.uvOf.IsIndexedPerCorner();
                 const bool normalFast = mySource.normalOf.IsIndexedPerCorner();
                 if (uvFast && normalFast)
-                    RunWith(IndexedPerCorner(mySource.uvOf), IndexedPerCorner(mySource.normalOf));
+                    SumFrames(IndexedPerCorner(mySource.uvOf), IndexedPerCorner(mySource.normalOf));
                 else if (uvFast)
-                    RunWith(IndexedPerCorner(mySource.uvOf), mySource.normalOf);
+                    SumFrames(IndexedPerCorner(mySource.uvOf), mySource.normalOf);
                 else if (normalFast)
-                    RunWith(mySource.uvOf, IndexedPerCorner(mySource.normalOf));
+                    SumFrames(mySource.uvOf, IndexedPerCorner(mySource.normalOf));
                 else
-                    RunWith(mySource.uvOf, mySource.normalOf);
+                    SumFrames(mySource.uvOf, mySource.normalOf);
+                if (myShared)
+                    return;
+                // Appended, not zero-filled first: every result is written.
+                myTangents.reserve(myMadeWith.size());
+                myBinormals.reserve(myMadeWith.size());
+                ComputeResults([this](size_t /*aResult*/, const Vector4& aTangent, const Vector4& aBinormal) {
+                    myTangents.emplace_back(aTangent.x, aTangent.y, aTangent.z, aTangent.w);
+                    myBinormals.emplace_back(aBinormal.x, aBinormal.y, aBinormal.z, aBinormal.w);
+                });
             }
 
-            // Once run, only the results and their first corners are read: the frames and their
-            // tables go before the results are merged.
-            void ReleaseWork()
+            // Once run, the results need only the frames' sums: their keys and tables go.
+            void ReleaseKeys()
             {
-                std::vector<Frame>().swap(myFrames);
                 std::vector<FrameKey>().swap(myKeys);
                 std::vector<uint32_t>().swap(mySlots);
                 std::vector<uint32_t>().swap(myHashed);
-                std::vector<uint32_t>().swap(myMadeAt);
-                std::vector<int>().swap(myMadeWith);
-                std::vector<uint32_t>().swap(myMadeFrom);
+            }
+
+            // A shared part's results, each at its merged number.
+            void WriteResults(Vector4* someTangents, Vector4* someBinormals, const int* someNumbers) const
+            {
+                ComputeResults([&](size_t aResult, const Vector4& aTangent, const Vector4& aBinormal) {
+                    someTangents[someNumbers[aResult]] = aTangent;
+                    someBinormals[someNumbers[aResult]] = aBinormal;
+                });
             }
 
             std::vector<Vector4>& GetTangents() { return myTangents; }
@@ -164,8 +186,58 @@ namespace Vela::Fbx
             // Up to this many corners a polygon's scratch lives on the stack.
             static constexpr int SMALL_POLYGON = 16;
 
-            bool Owns(int aControlPoint) const { return PartOf(aControlPoint, myPointShift) == myIndex; }
-            bool Touches(int aPolygon) const { return !myPolygonParts || (myPolygonParts[aPolygon] >> myIndex & 1) != 0; }
+            bool Owns(int aControlPoint) const { return OwnsPoint(static_cast<uint32_t>(aControlPoint)) != 0; }
+            bool OwnsCorner(int aCorner) const { return Owns(ControlPointOf(mySource, aCorner)); }
+            // Without branches: most triangles of a split mesh are wholly one part's.
+            bool OwnsTriangle(int aStart) const { return !myShared || (OwnsCorner(aStart) & OwnsCorner(aStart + 1) & OwnsCorner(aStart + 2)); }
+
+            // Whether a corner's control point is this part's, without branches so that a scan vectorises.
+            uint32_t OwnsPoint(uint32_t aPoint) const
+            {
+                const uint32_t pointCount = static_cast<uint32_t>(mySource.pointCount);
+                // Part 0 also takes points outside the mesh's (and -1, read as beyond them all).
+                const uint32_t takesNone = myIndex == 0;
+                return static_cast<uint32_t>(aPoint - myPointLow < myPointSpan) | (takesNone & static_cast<uint32_t>(aPoint >= pointCount));
+            }
+
+            // Out of line, so that both scans below use the one vectorised loop.
+            template <int COUNT>
+            [[gnu::noinline]] bool AnyOwnPoint(const uint32_t* somePoints) const
+            {
+                uint32_t any = 0;
+                for (int point = 0; point < COUNT; ++point)
+                    any |= OwnsPoint(somePoints[point]);
+                return any != 0;
+            }
+
+            // The polygons from the one holding the first own corner to the one holding the last, found
+            // by scanning the corners from both ends (polygon starts ascend from 0). Most corners scanned
+            // are not the part's own, so fixed blocks are tested first: they vectorise.
+            void FindOwnPolygons()
+            {
+                constexpr int BLOCK = 128;
+                const uint32_t* points = reinterpret_cast<const uint32_t*>(mySource.cornerPoints);
+                auto blockHasOwn = [&](int aFirst) { return AnyOwnPoint<BLOCK>(points + aFirst); };
+                int first = 0;
+                int last = mySource.cornerCount;
+                while (first + BLOCK <= last && !blockHasOwn(first))
+                    first += BLOCK;
+                while (first < last && !OwnsPoint(points[first]))
+                    ++first;
+                while (last - BLOCK >= first && !blockHasOwn(last - BLOCK))
+                    last -= BLOCK;
+                while (last > first && !OwnsPoint(points[last - 1]))
+                    --last;
+                if (first == last)
+                {
+                    myPolygonEnd = myPolygonBegin;
+                    return;
+                }
+                const int* starts = mySource.polygonStarts;
+                myPolygonBegin = static_cast<int>(std::upper_bound(starts, starts + mySource.polygonCount, first) - starts) - 1;
+                myPolygonEnd = static_cast<int>(std::upper_bound(starts + myPolygonBegin, starts + mySource.polygonCount, last - 1) - starts);
+            }
+
             int Encode(uint32_t aLocal) const { return static_cast<int>((aLocal << myValueShift) | static_cast<uint32_t>(myIndex)); }
             uint32_t Local(int aValue) const { return static_cast<uint32_t>(aValue) >> myValueShift; }
 
@@ -257,8 +329,7 @@ namespace Vela::Fbx
             uint32_t NewFrame(const Key& aKey, uint32_t aOlder, uint32_t aDepth)
             {
                 myFrames.emplace_back();
-                myKeys.push_back({aKey, aOlder, aDepth, SameKey(aKey, aKey)});
-                myMadeAt.push_back(EMPTY);
+                myKeys.push_back({aKey, aOlder, EMPTY, -1, static_cast<uint8_t>(std::min<uint32_t>(aDepth, UINT8_MAX)), SameKey(aKey, aKey)});
                 return static_cast<uint32_t>(myFrames.size() - 1);
             }
 
@@ -297,15 +368,6 @@ namespace Vela::Fbx
                 return frame;
             }
 
-            // Gives each own corner its frame and result in one pass, and adds the UV-space directions of every
-            // fan triangle (0, i, i + 1) to the frames of its own corners. A triangle touching no own corner is skipped.
-            template <class UvOf, class NormalOf>
-            void RunWith(const UvOf& aUvOf, const NormalOf& aNormalOf)
-            {
-                SumFrames(aUvOf, aNormalOf);
-                ComputeResults();
-            }
-
             template <class UvOf, class NormalOf>
             void SumFrames(const UvOf aUvOf, const NormalOf aNormalOf)
             {
@@ -320,13 +382,11 @@ namespace Vela::Fbx
                 std::vector<char> largeOwned;
                 for (int polygon = myPolygonBegin; polygon < myPolygonEnd; ++polygon)
                 {
-                    if (!Touches(polygon))
-                        continue;
                     const int start = source.polygonStarts[polygon];
                     const int size = PolygonEnd(source, polygon) - start;
                     if (size <= 0)
                         continue;
-                    if (size == 3 && !myPolygonParts)
+                    if (size == 3 && OwnsTriangle(start))
                     {
                         AddWholeTriangle(source, cornerValues, polygon, start, aUvOf, aNormalOf);
                         continue;
@@ -394,14 +454,14 @@ namespace Vela::Fbx
             {
                 const uint32_t newest = aKey.controlPoint >= 0 ? myNewestFrames[aKey.controlPoint] : EMPTY;
                 aFrame = newest != EMPTY && SameAsFrame(newest, aKey) ? newest : FrameFor(aKey);
-                const uint32_t made = myMadeAt[aFrame];
-                const uint32_t result = made != EMPTY && myMadeWith[made] == aKey.normal ? made : ResultFor(aFrame, aKey.normal);
+                const FrameKey& frame = myKeys[aFrame];
+                const uint32_t result = frame.latest != EMPTY && frame.latestNormal == aKey.normal ? frame.latest : ResultFor(aFrame, aKey.normal);
                 if (result == myFirstCorners.size())
                     myFirstCorners.push_back(aPolygonVertex);
                 return result;
             }
 
-            // AddPolygon for a triangle of a mesh kept in one part, whose corners are all its own: the same
+            // AddPolygon for a triangle whose corners are all this part's own: the same
             // frames, results and sums, without asking which corners are.
             template <class UvOf, class NormalOf>
             [[gnu::always_inline]] void AddWholeTriangle(const TangentSource& aSource, int* someCornerValues, int aPolygon, int aStart,
@@ -419,7 +479,7 @@ namespace Vela::Fbx
                     key.controlPoint = ControlPointOf(aSource, polygonVertex);
                     key.uv = aUvOf(key.controlPoint, polygonVertex, aPolygon);
                     key.normal = aNormalOf(key.controlPoint, polygonVertex, aPolygon);
-                    someCornerValues[polygonVertex] = static_cast<int>(NumberCorner(key, polygonVertex, frames[corner]));
+                    someCornerValues[polygonVertex] = Encode(NumberCorner(key, polygonVertex, frames[corner]));
                 }
                 AddTriangle(aSource, keys, frames, ALL_OWN, TRIANGLE);
             }
@@ -473,27 +533,26 @@ namespace Vela::Fbx
             // computed together afterwards, where their square roots and divisions overlap.
             uint32_t ResultFor(uint32_t aFrame, int aNormal)
             {
-                uint32_t& made = myMadeAt[aFrame];
-                if (made != EMPTY && myMadeWith[made] == aNormal)
-                    return made;
+                FrameKey& frame = myKeys[aFrame];
+                if (frame.latest != EMPTY && frame.latestNormal == aNormal)
+                    return frame.latest;
                 const Vector4 keyNormal = NormalOf(aNormal);
-                const Vector4 madeNormal = made != EMPTY ? NormalOf(myMadeWith[made]) : Vector4();
-                if (made != EMPTY && std::memcmp(&madeNormal, &keyNormal, sizeof(Vector4)) == 0)
-                    return made;
-                made = static_cast<uint32_t>(myMadeWith.size());
+                const Vector4 madeNormal = frame.latest != EMPTY ? NormalOf(frame.latestNormal) : Vector4();
+                if (frame.latest != EMPTY && std::memcmp(&madeNormal, &keyNormal, sizeof(Vector4)) == 0)
+                    return frame.latest;
+                frame.latest = static_cast<uint32_t>(myMadeWith.size());
+                frame.latestNormal = aNormal;
                 myMadeWith.push_back(aNormal);
                 myMadeFrom.push_back(aFrame);
-                return made;
+                return frame.latest;
             }
 
-            void ComputeResults()
+            // Each result's tangent and binormal, handed to aStore in order. Out of line, so that its
+            // loop keeps aStore inlined.
+            template <class Store>
+            [[gnu::noinline]] void ComputeResults(const Store& aStore) const
             {
-                // Appended, not zero-filled first: every result is written.
                 const size_t count = myMadeWith.size();
-                myTangents.clear();
-                myBinormals.clear();
-                myTangents.reserve(count);
-                myBinormals.reserve(count);
                 // Neighbouring results often share a normal's value (flat faces): its unit vector, a
                 // square root and three divisions, is then made once.
                 Vector4 lastNormal;
@@ -519,37 +578,36 @@ namespace Vela::Fbx
                         tangent = normal.Length3() > 0.0 ? AnyPerpendicular(normal) : Vector4(1.0, 0.0, 0.0);
                     const double handedness = normal.Cross3(tangent).Dot3(frameBinormal) < 0.0 ? -1.0 : 1.0;
                     const Vector4 binormal = normal.Cross3(tangent) * handedness;
-                    myTangents.emplace_back(tangent.x, tangent.y, tangent.z, handedness);
-                    myBinormals.emplace_back(binormal.x, binormal.y, binormal.z, 0.0);
+                    aStore(result, Vector4(tangent.x, tangent.y, tangent.z, handedness), Vector4(binormal.x, binormal.y, binormal.z, 0.0));
                 }
             }
 
             const TangentSource& mySource;
-            const uint8_t* myPolygonParts;
             int* myCornerValues;
             uint32_t* myNewestFrames;
             int myIndex;
-            int myPointShift;
+            uint32_t myPointLow;  // the first own control point
+            uint32_t myPointSpan;
             int myValueShift;
+            bool myShared;  // other parts own some of the points
+            bool myStartsAscend;
             int myPolygonBegin = 0;
             int myPolygonEnd;
             std::vector<Frame> myFrames;
             std::vector<FrameKey> myKeys;
             std::vector<uint32_t> mySlots;
             std::vector<uint32_t> myHashed;  // the frames in the table
-            std::vector<uint32_t> myMadeAt;  // each frame's latest result
             std::vector<int> myMadeWith;     // the normal each result was made with
             std::vector<uint32_t> myMadeFrom;  // and its frame
             std::vector<Vector4> myTangents;
             std::vector<Vector4> myBinormals;
             std::vector<int> myFirstCorners;  // the corner each result was made for
         };
-        // How the control points are split into parts (by their top bits), each part taking the
-        // corners of its own points; one part for small meshes.
+        // How the control points are split into parts (even runs of them), each part taking the corners
+        // of its own points; one part for small meshes.
         struct PartSplit
         {
             int partCount = 1;
-            int pointShift = 31;
             int valueShift = 0;  // part numbers sit in the low bits of the corner values when split
         };
 
@@ -563,72 +621,25 @@ namespace Vela::Fbx
             // Part numbers must fit beside the frame and result numbers.
             if (partCount < 2 || aPointCount < partCount || aCornerCount >= (INT32_MAX >> PART_BITS))
                 return split;
-            split.pointShift = 0;
-            while (((aPointCount - 1) >> split.pointShift) >= partCount)
-                ++split.pointShift;
-            split.partCount = ((aPointCount - 1) >> split.pointShift) + 1;
-            split.valueShift = split.partCount > 1 ? PART_BITS : 0;
+            split.partCount = partCount;
+            split.valueShift = PART_BITS;
             return split;
         }
 
-        // The parts that own the corners of each polygon, and each part's first and last polygon:
-        // with corners in mesh order, a part's polygons mostly sit together. aFill runs beside that
-        // work on the pool: on fresh memory filling an array costs as much.
-        void FindPartPolygons(const TangentSource& aSource, const PartSplit& aSplit, std::vector<uint8_t>& somePolygonParts,
-                              std::vector<int>& someBegins, std::vector<int>& someEnds, const std::function<void()>& aFill)
+        // Polygon starts that ascend from corner 0 and stay within the corners: every corner is then in
+        // a polygon, and the polygon holding a corner can be looked up.
+        bool StartsAscend(const TangentSource& aSource)
         {
-            constexpr size_t SPAN_POLYGONS = 8192;
-            somePolygonParts.resize(static_cast<size_t>(aSource.polygonCount));
-            const size_t spanCount = (somePolygonParts.size() + SPAN_POLYGONS - 1) / SPAN_POLYGONS;
-            std::vector<int> spanBegins(spanCount * MAX_PARTS, aSource.polygonCount);
-            std::vector<int> spanEnds(spanCount * MAX_PARTS, 0);
-            ParallelFor(spanCount + 1, 1, [&](size_t aBegin, size_t aEnd) {
-                for (size_t item = aBegin; item < aEnd; ++item)
-                {
-                    if (item == 0)
-                    {
-                        aFill();
-                        continue;
-                    }
-                    const size_t span = item - 1;
-                    int* spanBegin = &spanBegins[span * MAX_PARTS];
-                    int* spanEnd = &spanEnds[span * MAX_PARTS];
-                    const int last = static_cast<int>(std::min(somePolygonParts.size(), (span + 1) * SPAN_POLYGONS));
-                    for (int polygon = static_cast<int>(span * SPAN_POLYGONS); polygon < last; ++polygon)
-                    {
-                        uint8_t parts = 0;
-                        const int end = PolygonEnd(aSource, polygon);
-                        for (int corner = aSource.polygonStarts[polygon]; corner < end; ++corner)
-                            parts = static_cast<uint8_t>(parts | 1 << PartOf(ControlPointOf(aSource, corner), aSplit.pointShift));
-                        somePolygonParts[static_cast<size_t>(polygon)] = parts;
-                        for (uint32_t bits = parts; bits != 0; bits &= bits - 1)
-                        {
-                            const int part = std::countr_zero(bits);
-                            spanBegin[part] = std::min(spanBegin[part], polygon);
-                            spanEnd[part] = polygon + 1;
-                        }
-                    }
-                }
-            });
-            for (size_t span = 0; span < spanCount; ++span)
-                for (size_t part = 0; part < someBegins.size(); ++part)
-                {
-                    someBegins[part] = std::min(someBegins[part], spanBegins[span * MAX_PARTS + part]);
-                    someEnds[part] = std::max(someEnds[part], spanEnds[span * MAX_PARTS + part]);
-                }
+            const int* starts = aSource.polygonStarts;
+            const int count = aSource.polygonCount;
+            return count > 0 && starts[0] == 0 && starts[count - 1] <= aSource.cornerCount && std::is_sorted(starts, starts + count);
         }
-
-        // A run of one part's results that comes next in the merged numbering.
-        struct ResultRun
-        {
-            size_t part, first, count;
-        };
 
         // Numbers the parts' results in the order of the corners they were made for, as one pass over
         // all corners would number them: each part's come in that order, so they merge, a run at a
         // time (the earliest part takes all its results before the next part's earliest). someNumbers
-        // gets each part's results' numbers; the runs, in order, say where the merged results come from.
-        size_t NumberResults(const std::vector<Part>& someParts, std::vector<std::vector<int>>& someNumbers, std::vector<ResultRun>& someRuns)
+        // gets each part's results' numbers.
+        size_t NumberResults(const std::vector<Part>& someParts, std::vector<std::vector<int>>& someNumbers)
         {
             someNumbers.resize(someParts.size());
             size_t resultCount = 0;
@@ -657,51 +668,46 @@ namespace Vela::Fbx
                     else if (corner < nextCorner)
                         nextCorner = corner;
                 }
+                // The run is found first and numbered after, a loop without stores and a fill.
                 const std::vector<int>& firstCorners = someParts[earliest].GetFirstCorners();
-                std::vector<int>& earliestNumbers = someNumbers[earliest];
                 size_t& taken = merged[earliest];
                 const size_t first = taken;
-                do
-                    earliestNumbers[taken++] = static_cast<int>(number++);
-                while (taken < firstCorners.size() && firstCorners[taken] < nextCorner);
-                someRuns.push_back({earliest, first, taken - first});
+                const auto end = std::find_if(firstCorners.begin() + static_cast<std::ptrdiff_t>(first) + 1, firstCorners.end(),
+                                              [nextCorner](int aCorner) { return aCorner >= nextCorner; });
+                taken = static_cast<size_t>(end - firstCorners.begin());
+                std::iota(someNumbers[earliest].begin() + static_cast<std::ptrdiff_t>(first), someNumbers[earliest].begin() + static_cast<std::ptrdiff_t>(taken),
+                          static_cast<int>(number));
+                number += taken - first;
             }
             return resultCount;
         }
 
         // The merged results, and every corner's part-local value turned into its merged number (in
-        // both index arrays), in one pool call: the first two items gather tangents and binormals,
-        // the rest renumber runs of corners.
+        // both index arrays), in one pool call: the first items have the parts write their results where
+        // they merge, the rest renumber runs of corners. The result arrays come sized for one result a
+        // control point, as most meshes have; they are sized again only when that does not fit.
         void MergeResults(std::vector<Part>& someParts, const PartSplit& aSplit, TangentFrames& aMade)
         {
             std::vector<std::vector<int>> numbers;
-            std::vector<ResultRun> runs;
-            const size_t resultCount = NumberResults(someParts, numbers, runs);
+            const size_t resultCount = NumberResults(someParts, numbers);
+            for (std::vector<Vector4>* results : {&aMade.tangents, &aMade.binormals})
+            {
+                if (resultCount > results->size() || resultCount < results->size() - results->size() / 4)
+                    std::vector<Vector4>().swap(*results);
+                results->resize(resultCount);
+            }
             constexpr size_t RUN_CORNERS = 32768;
             const size_t runCount = (aMade.indices.size() + RUN_CORNERS - 1) / RUN_CORNERS;
             const uint32_t partMask = (1u << aSplit.valueShift) - 1;
-            // Reserved here, on the thread that frees them later, so their memory stays in its heap.
-            aMade.tangents.reserve(resultCount);
-            aMade.binormals.reserve(resultCount);
-            auto gather = [&](std::vector<Vector4>& someOut, std::vector<Vector4>& (Part::*aResults)()) {
-                for (const ResultRun& run : runs)
-                {
-                    const auto from = (someParts[run.part].*aResults)().begin() + static_cast<std::ptrdiff_t>(run.first);
-                    someOut.insert(someOut.end(), from, from + static_cast<std::ptrdiff_t>(run.count));
-                }
-            };
-            ParallelFor(2 + runCount, 1, [&](size_t aBegin, size_t aEnd) {
+            ParallelFor(someParts.size() + runCount, 1, [&](size_t aBegin, size_t aEnd) {
                 for (size_t item = aBegin; item < aEnd; ++item)
                 {
-                    if (item < 2)
+                    if (item < someParts.size())
                     {
-                        if (item == 0)
-                            gather(aMade.tangents, &Part::GetTangents);
-                        else
-                            gather(aMade.binormals, &Part::GetBinormals);
+                        someParts[item].WriteResults(aMade.tangents.data(), aMade.binormals.data(), numbers[item].data());
                         continue;
                     }
-                    const size_t first = (item - 2) * RUN_CORNERS;
+                    const size_t first = (item - someParts.size()) * RUN_CORNERS;
                     const size_t last = std::min(aMade.indices.size(), first + RUN_CORNERS);
                     for (size_t corner = first; corner < last; ++corner)
                     {
@@ -727,44 +733,40 @@ namespace Vela::Fbx
         TangentFrames made;
         // A corner outside every polygon (none in a mesh as read) keeps result 0. Split meshes mark such
         // corners (-1) until their parts' results are merged; a single part's own numbers are final.
-        // The arrays are reserved on this thread, which frees them, and filled on the pool when split.
-        made.indices.reserve(static_cast<size_t>(cornerCount));
+        // The arrays are sized on this thread, which frees them.
+        const bool startsAscend = several && StartsAscend(aSource);
+        made.indices.assign(static_cast<size_t>(cornerCount), several && !startsAscend ? -1 : 0);
         if (several)
+        {
             made.binormalIndices.reserve(static_cast<size_t>(cornerCount));
-        auto fillIndices = [&] { made.indices.assign(static_cast<size_t>(cornerCount), several ? -1 : 0); };
-        std::vector<uint8_t> polygonParts;
-        std::vector<int> begins(static_cast<size_t>(split.partCount), aSource.polygonCount);
-        std::vector<int> ends(static_cast<size_t>(split.partCount), 0);
-        if (several)
-            FindPartPolygons(aSource, split, polygonParts, begins, ends, fillIndices);
-        else
-            fillIndices();
+            made.tangents.reserve(static_cast<size_t>(pointCount));
+            made.binormals.reserve(static_cast<size_t>(pointCount));
+        }
 
         std::vector<uint32_t> newestFrames(static_cast<size_t>(pointCount), EMPTY);
         std::vector<Part> parts;
         parts.reserve(static_cast<size_t>(split.partCount));
         for (int part = 0; part < split.partCount; ++part)
-            parts.emplace_back(aSource, several ? polygonParts.data() : nullptr, made.indices.data(), newestFrames.data(), part, split.pointShift,
-                               split.valueShift);
-        if (several)
-            for (size_t part = 0; part < parts.size(); ++part)
-                parts[part].SetPolygons(begins[part], std::max(begins[part], ends[part]));
+            parts.emplace_back(aSource, made.indices.data(), newestFrames.data(), part, split.partCount, split.valueShift, startsAscend);
         for (Part& part : parts)
             part.Reserve();
-        // With several parts, the last item sizes the binormal indices, written when merging.
-        const size_t itemCount = several ? parts.size() + 1 : 1;
+        // With several parts, the last items size the arrays written when merging (within what this
+        // thread reserved), on threads done with their parts.
+        const size_t itemCount = several ? parts.size() + 3 : 1;
         ParallelFor(itemCount, 1, [&](size_t aBegin, size_t aEnd) {
             for (size_t item = aBegin; item < aEnd; ++item)
             {
                 if (item < parts.size())
                     parts[item].Run();
-                else
+                else if (item == parts.size())
                     made.binormalIndices.resize(made.indices.size());
+                else
+                    (item == parts.size() + 1 ? made.tangents : made.binormals).resize(static_cast<size_t>(pointCount));
             }
         });
 
         for (Part& part : parts)
-            part.ReleaseWork();
+            part.ReleaseKeys();
         if (!several)
         {
             made.tangents = std::move(parts[0].GetTangents());

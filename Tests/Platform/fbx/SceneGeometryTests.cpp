@@ -392,6 +392,48 @@ TEST(SceneTangents, LargeSmoothMeshesGiveOneFramePerControlPointInCornerOrder)
     }
 }
 
+TEST(SceneTangents, LargeMeshesWithAUvPerCornerGiveEveryCornerItsOwnFrame)
+{
+    // A flat field of 130 x 130 quads (shared out over threads) whose UVs are given per corner: every
+    // corner has its own key, so four times more results than control points, numbered in corner
+    // order. The UVs follow x and y, so every frame is +x, +y about the normal +z.
+    constexpr int QUADS = 130;
+    constexpr int SIDE = QUADS + 1;
+    std::vector<double> vertices;
+    for (int y = 0; y < SIDE; ++y)
+        for (int x = 0; x < SIDE; ++x)
+            vertices.insert(vertices.end(), {x * 0.1, y * 0.1, 0.0});
+    std::vector<int> corners;
+    std::vector<double> uvs;
+    for (int y = 0; y < QUADS; ++y)
+        for (int x = 0; x < QUADS; ++x)
+        {
+            const int first = y * SIDE + x;
+            corners.insert(corners.end(), {first, first + 1, first + SIDE + 1, -(first + SIDE) - 1});
+            uvs.insert(uvs.end(), {x * 0.5, y * 0.5, x * 0.5 + 0.5, y * 0.5, x * 0.5 + 0.5, y * 0.5 + 0.5, x * 0.5, y * 0.5 + 0.5});
+        }
+    Loaded loaded;
+    ASSERT_TRUE(loaded.LoadText(SceneTest::File(
+        SceneTest::Model(10, "Field", "Mesh") +
+            SceneTest::MeshGeometry(20, "", vertices, corners, SceneTest::Layer("LayerElementUV", "ByPolygonVertex", "Direct", "UV", uvs)),
+        SceneTest::OO(10, 0) + SceneTest::OO(20, 10))));
+    Mesh* mesh = const_cast<Node&>(loaded.Node("Field")).GetMesh();
+    ASSERT_TRUE(mesh->GenerateTangentsData(0, true));
+    const LayerElementTangent* tangents = mesh->GetElementTangent(0);
+    const LayerElementBinormal* binormals = mesh->GetElementBinormal(0);
+    ASSERT_EQ(tangents->GetDirectArray().size(), corners.size());
+    ASSERT_EQ(binormals->GetDirectArray().size(), corners.size());
+    for (int corner = 0; corner < static_cast<int>(corners.size()); ++corner)
+    {
+        ASSERT_EQ(tangents->GetIndexArray()[static_cast<size_t>(corner)], corner);
+        ASSERT_EQ(binormals->GetIndexArray()[static_cast<size_t>(corner)], corner);
+        const Vector4& tangent = tangents->GetDirectArray()[static_cast<size_t>(corner)];
+        const Vector4& binormal = binormals->GetDirectArray()[static_cast<size_t>(corner)];
+        ASSERT_EQ(tangent, Vector4(1.0, 0.0, 0.0, 1.0)) << "corner " << corner;
+        ASSERT_EQ(binormal, Vector4(0.0, 1.0, 0.0, 0.0)) << "corner " << corner;
+    }
+}
+
 TEST(SceneTangents, MeshesWithoutNormalsOrUvs)
 {
     // A unit cube without normals: smooth normals point out of the corners.
