@@ -8,6 +8,8 @@
 #include <memory>
 #include <new>
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <type_traits>
 
 namespace VelaFBX
@@ -258,7 +260,7 @@ namespace VelaFBX
                 for (int set = 0; set < 4; ++set)
                     longest = std::max({longest, myUvs[set].size(), myColors[set].size()});
                 longest = std::max({longest, myNormals.size(), myTangents.size(), myBinormals.size()});
-                constexpr size_t VALUES_PER_RANGE = 16384;
+                constexpr size_t VALUES_PER_RANGE = 4096;
                 Vela::Fbx::ParallelFor(longest, VALUES_PER_RANGE, [&](size_t aBegin, size_t aEnd) {
                     points.Run(aBegin, aEnd);
                     for (int set = 0; set < 4; ++set)
@@ -533,11 +535,13 @@ namespace VelaFBX
                 aOut[i] = aCandidate[1 + i];
         }
 
-        // The hashes of the part's candidate vertices, independent of one another, and the box of their positions.
+        // The hashes of the part's candidate vertices, independent of one another, and the box of their positions;
+        // aAddInOrder(begin, end) is called for consecutive ranges of them, in order, once they are hashed.
         // With someKept (reserved, empty) the vertices are made there, one per candidate, rather than made again
         // later. On one thread they are appended as they are made, so the array is written once, not zero-filled first.
-        template <size_t LAYERS>
-        void HashCandidates(const CornerReader& aReader, MeshScratch& aScratch, std::vector<Vertex>* someKept, RunningBox& aBox)
+        template <size_t LAYERS, class AddInOrder>
+        void HashCandidates(const CornerReader& aReader, MeshScratch& aScratch, std::vector<Vertex>* someKept, RunningBox& aBox,
+                            const AddInOrder& aAddInOrder)
         {
             constexpr size_t RECORD = 1 + LAYERS;
             const size_t count = aScratch.candidates.size() / RECORD;
@@ -573,20 +577,48 @@ namespace VelaFBX
             if (inOrder)
             {
                 hashRange(0, count, someKept != nullptr, someKept, aBox);
+                aAddInOrder(0, count);
                 return;
             }
-            // Kept vertices are made in place, each range's on the thread that hashes them.
+            // Kept vertices are made in place, each range's on the thread that hashes them. Item 0 adds the hashed
+            // ranges in order while items 1 on hash them; rather than wait for a range nobody has begun, it hashes it.
             if (someKept)
                 someKept->resize(count);
-            const size_t rangeCount = std::min(threads * 4, (count + CANDIDATES_PER_RANGE - 1) / CANDIDATES_PER_RANGE);
+            const size_t rangeCount = std::min(threads * 4 - 1, (count + CANDIDATES_PER_RANGE - 1) / CANDIDATES_PER_RANGE);
             const size_t rangeSize = (count + rangeCount - 1) / rangeCount;
+            auto rangeBegin = [&](size_t aRange) { return std::min(aRange * rangeSize, count); };
             std::vector<RunningBox> boxes(rangeCount);
-            Vela::Fbx::ParallelFor(rangeCount, 1, [&](size_t aBegin, size_t aEnd) {
-                for (size_t range = aBegin; range < aEnd; ++range)
+            enum : uint8_t { FREE, TAKEN, HASHED };
+            std::vector<std::atomic<uint8_t>> states(rangeCount);
+            auto hashIfFree = [&](size_t aRange) {
+                uint8_t expected = FREE;
+                if (!states[aRange].compare_exchange_strong(expected, TAKEN, std::memory_order_relaxed))
+                    return false;
+                hashRange(rangeBegin(aRange), rangeBegin(aRange + 1), false, someKept, boxes[aRange]);
+                states[aRange].store(HASHED, std::memory_order_release);
+                return true;
+            };
+            auto addAll = [&] {
+                size_t firstFree = 0;
+                for (size_t range = 0; range < rangeCount; ++range)
                 {
-                    const size_t begin = range * rangeSize;
-                    if (begin < count)
-                        hashRange(begin, std::min(begin + rangeSize, count), false, someKept, boxes[range]);
+                    while (states[range].load(std::memory_order_acquire) != HASHED)
+                    {
+                        while (firstFree < rangeCount && !hashIfFree(firstFree))
+                            ++firstFree;
+                        if (firstFree == rangeCount)
+                            std::this_thread::yield();
+                    }
+                    aAddInOrder(rangeBegin(range), rangeBegin(range + 1));
+                }
+            };
+            Vela::Fbx::ParallelFor(rangeCount + 1, 1, [&](size_t aBegin, size_t aEnd) {
+                for (size_t item = aBegin; item < aEnd; ++item)
+                {
+                    if (item == 0)
+                        addAll();
+                    else
+                        hashIfFree(item - 1);
                 }
             });
             for (const RunningBox& box : boxes)
@@ -654,7 +686,14 @@ namespace VelaFBX
                     aPart.vertices.reserve(candidateCount);
                     aScratch.HandBackFreePages(candidateCount * sizeof(Vertex));
                 }
-                HashCandidates<LAYERS>(aReader, aScratch, keepVertices ? &aPart.vertices : nullptr, aBox);
+                // Each candidate takes the index of the first with its hash, in corner order.
+                aScratch.deduplicator.Reset(std::min(candidateCount, aControlPointCount));
+                aScratch.candidateIndices.resize(candidateCount);
+                aScratch.keptCandidates.clear();
+                HashCandidates<LAYERS>(aReader, aScratch, keepVertices ? &aPart.vertices : nullptr, aBox, [&](size_t aBegin, size_t aEnd) {
+                    aScratch.deduplicator.AddAll(aScratch.candidateHashes.data(), aBegin, aEnd, aScratch.candidateIndices.data(),
+                                                 aScratch.keptCandidates);
+                });
             };
             switch (aReader.LayerCount())
             {
@@ -672,16 +711,10 @@ namespace VelaFBX
             default: findAndHashCandidates(std::integral_constant<size_t, 11>()); break;
             }
 
-            // In corner order: each candidate takes the index of the first with its hash.
             const size_t candidateCount = candidates.size() / candidateStride;
-            // Every vertex is made when they are kept: the reader's values are done with, and the
-            // tables below take their room.
+            // Every vertex is made when they are kept: the reader's values are done with.
             if (keepVertices && aReleasable)
                 aReader.ReleaseValues();
-            aScratch.deduplicator.Reset(std::min(candidateCount, aControlPointCount));
-            aScratch.candidateIndices.resize(candidateCount);
-            aScratch.keptCandidates.clear();
-            aScratch.deduplicator.AddAll(aScratch.candidateHashes.data(), candidateCount, aScratch.candidateIndices.data(), aScratch.keptCandidates);
             const size_t keptCount = aScratch.keptCandidates.size();
             if (keepVertices)
             {
