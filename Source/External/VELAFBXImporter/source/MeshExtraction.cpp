@@ -608,13 +608,15 @@ namespace VelaFBX
                     size = std::min(count, size + FILL_STEP);
                     someKept->resize(size);
                     filled.store(size, std::memory_order_release);
+                    filled.notify_all();
                 }
             };
+            // Waits asleep: on a busy machine the filling thread may need the processor.
             auto awaitMade = [&](size_t aEnd) {
-                while (filled.load(std::memory_order_acquire) < aEnd)
+                for (size_t made = filled.load(std::memory_order_acquire); made < aEnd; made = filled.load(std::memory_order_acquire))
                 {
                     fillIfFree();
-                    std::this_thread::yield();
+                    filled.wait(made, std::memory_order_acquire);
                 }
             };
             const size_t rangeCount = std::min(threads * 4 - 2, (count + CANDIDATES_PER_RANGE - 1) / CANDIDATES_PER_RANGE);
@@ -629,6 +631,7 @@ namespace VelaFBX
                     return false;
                 hashRange(rangeBegin(aRange), rangeBegin(aRange + 1), false, nullptr, boxes[aRange], kept, awaitMade);
                 states[aRange].store(HASHED, std::memory_order_release);
+                states[aRange].notify_all();
                 return true;
             };
             auto addAll = [&] {
@@ -640,7 +643,7 @@ namespace VelaFBX
                         while (firstFree < rangeCount && !hashIfFree(firstFree))
                             ++firstFree;
                         if (firstFree == rangeCount)
-                            std::this_thread::yield();
+                            states[range].wait(TAKEN, std::memory_order_acquire);
                     }
                     aAddInOrder(rangeBegin(range), rangeBegin(range + 1));
                 }
