@@ -655,7 +655,7 @@ namespace VelaFBX
                         fillIfFree();
                     else if (item == 1)
                         addAll();
-                    else if (item > 1)
+                    else
                         hashIfFree(item - 2);
                 }
             });
