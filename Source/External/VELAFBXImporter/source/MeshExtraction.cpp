@@ -553,9 +553,7 @@ namespace VelaFBX
             const size_t threads = Vela::Fbx::ParallelThreadCount();
             const bool inOrder = count <= CANDIDATES_PER_RANGE || threads == 1;
             // aAppend: someKept grows batch by batch; otherwise the vertices go into someInto when given.
-            // With aCopyTo, each batch is copied there too, once aAwaitMade(end) returns.
-            auto hashRange = [&](size_t aBegin, size_t aEnd, bool aAppend, std::vector<Vertex>* someInto, RunningBox& aRangeBox,
-                                 Vertex* aCopyTo, const auto& aAwaitMade) {
+            auto hashRange = [&](size_t aBegin, size_t aEnd, bool aAppend, std::vector<Vertex>* someInto, RunningBox& aRangeBox) {
                 Vertex batch[BATCH];
                 for (size_t first = aBegin; first < aEnd; first += BATCH)
                 {
@@ -574,52 +572,19 @@ namespace VelaFBX
                         aRangeBox.Widen(vertices[i].position);
                     }
                     VertexDeduplicator::HashVertices(vertices, batchSize, aScratch.candidateHashes.data() + first, zeroValues);
-                    if (!aCopyTo)
-                        continue;
-                    aAwaitMade(first + batchSize);
-                    std::copy(vertices, vertices + batchSize, aCopyTo + first);
                 }
             };
             if (inOrder)
             {
-                hashRange(0, count, someKept != nullptr, someKept, aBox, nullptr, [](size_t) {});
+                hashRange(0, count, someKept != nullptr, someKept, aBox);
                 aAddInOrder(0, count);
                 return;
             }
-            // The kept array is zero-filled as it must be, but on one thread while the others hash: item 0 makes its
-            // vertices in steps, each range's batches are copied in behind it. Item 1 adds the hashed ranges in order;
-            // rather than wait for a range nobody has begun, it hashes it. Items 2 on hash a range each.
-            Vertex* kept = nullptr;
-            std::atomic<size_t> filled{count};
+            // Kept vertices are made in place, each range's on the thread that hashes them. Item 0 adds the hashed
+            // ranges in order while items 1 on hash them; rather than wait for a range nobody has begun, it hashes it.
             if (someKept)
-            {
-                someKept->reserve(count);  // so the array stays where it is as it grows
-                kept = someKept->data();
-                filled = 0;
-            }
-            // Taken by item 0, or by a range waiting for it first should the pool begin that before.
-            std::atomic<bool> fillTaken{kept == nullptr};
-            auto fillIfFree = [&] {
-                if (fillTaken.exchange(true, std::memory_order_relaxed))
-                    return;
-                constexpr size_t FILL_STEP = 1024;
-                for (size_t size = 0; size < count;)
-                {
-                    size = std::min(count, size + FILL_STEP);
-                    someKept->resize(size);
-                    filled.store(size, std::memory_order_release);
-                    filled.notify_all();
-                }
-            };
-            // Waits asleep: on a busy machine the filling thread may need the processor.
-            auto awaitMade = [&](size_t aEnd) {
-                for (size_t made = filled.load(std::memory_order_acquire); made < aEnd; made = filled.load(std::memory_order_acquire))
-                {
-                    fillIfFree();
-                    filled.wait(made, std::memory_order_acquire);
-                }
-            };
-            const size_t rangeCount = std::min(threads * 4 - 2, (count + CANDIDATES_PER_RANGE - 1) / CANDIDATES_PER_RANGE);
+                someKept->resize(count);
+            const size_t rangeCount = std::min(threads * 4 - 1, (count + CANDIDATES_PER_RANGE - 1) / CANDIDATES_PER_RANGE);
             const size_t rangeSize = (count + rangeCount - 1) / rangeCount;
             auto rangeBegin = [&](size_t aRange) { return std::min(aRange * rangeSize, count); };
             std::vector<RunningBox> boxes(rangeCount);
@@ -629,9 +594,8 @@ namespace VelaFBX
                 uint8_t expected = FREE;
                 if (!states[aRange].compare_exchange_strong(expected, TAKEN, std::memory_order_relaxed))
                     return false;
-                hashRange(rangeBegin(aRange), rangeBegin(aRange + 1), false, nullptr, boxes[aRange], kept, awaitMade);
+                hashRange(rangeBegin(aRange), rangeBegin(aRange + 1), false, someKept, boxes[aRange]);
                 states[aRange].store(HASHED, std::memory_order_release);
-                states[aRange].notify_all();
                 return true;
             };
             auto addAll = [&] {
@@ -643,20 +607,18 @@ namespace VelaFBX
                         while (firstFree < rangeCount && !hashIfFree(firstFree))
                             ++firstFree;
                         if (firstFree == rangeCount)
-                            states[range].wait(TAKEN, std::memory_order_acquire);
+                            std::this_thread::yield();
                     }
                     aAddInOrder(rangeBegin(range), rangeBegin(range + 1));
                 }
             };
-            Vela::Fbx::ParallelFor(rangeCount + 2, 1, [&](size_t aBegin, size_t aEnd) {
+            Vela::Fbx::ParallelFor(rangeCount + 1, 1, [&](size_t aBegin, size_t aEnd) {
                 for (size_t item = aBegin; item < aEnd; ++item)
                 {
                     if (item == 0)
-                        fillIfFree();
-                    else if (item == 1)
                         addAll();
                     else
-                        hashIfFree(item - 2);
+                        hashIfFree(item - 1);
                 }
             });
             for (const RunningBox& box : boxes)
