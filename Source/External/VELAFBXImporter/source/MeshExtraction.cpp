@@ -5,8 +5,11 @@
 
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <type_traits>
 
 namespace VelaFBX
@@ -144,30 +147,45 @@ namespace VelaFBX
         using Floats3 = std::array<float, 3>;
         using Floats4 = std::array<float, 4>;
 
-        std::vector<Floats4> NarrowPoints(const std::vector<Vector4>& someValues)
+        // A narrowed copy of one direct array. Every value is written by the narrowing, so the storage
+        // is not zero-filled first.
+        template <class T>
+        class NarrowedValues
         {
-            std::vector<Floats4> out(someValues.size());
-            for (size_t i = 0; i < out.size(); ++i)
-                out[i] = {static_cast<float>(someValues[i].x), static_cast<float>(someValues[i].y), static_cast<float>(someValues[i].z),
-                          static_cast<float>(someValues[i].w)};
-            return out;
+        public:
+            void Allocate(size_t aCount)
+            {
+                myValues = std::make_unique_for_overwrite<T[]>(aCount);
+                myCount = aCount;
+            }
+            void Release()
+            {
+                myValues.reset();
+                myCount = 0;
+            }
+            size_t size() const { return myCount; }
+            T& operator[](size_t aIndex) { return myValues[aIndex]; }
+            const T& operator[](size_t aIndex) const { return myValues[aIndex]; }
+
+        private:
+            std::unique_ptr<T[]> myValues;
+            size_t myCount = 0;
+        };
+
+        Floats4 NarrowPoint(const Vector4& aValue)
+        {
+            return {static_cast<float>(aValue.x), static_cast<float>(aValue.y), static_cast<float>(aValue.z), static_cast<float>(aValue.w)};
         }
 
-        std::vector<Floats3> NarrowDirections(const std::vector<Vector4>& someValues)
+        Floats3 NarrowDirection(const Vector4& aValue)
         {
-            std::vector<Floats3> out(someValues.size());
-            for (size_t i = 0; i < out.size(); ++i)
-                out[i] = {static_cast<float>(someValues[i].x), static_cast<float>(someValues[i].y), static_cast<float>(someValues[i].z)};
-            return out;
+            return {static_cast<float>(aValue.x), static_cast<float>(aValue.y), static_cast<float>(aValue.z)};
         }
 
         // V flipped, in double as the file gives it, then narrowed.
-        std::vector<Floats2> NarrowUvs(const std::vector<Vector2>& someValues)
+        Floats2 NarrowUv(const Vector2& aValue)
         {
-            std::vector<Floats2> out(someValues.size());
-            for (size_t i = 0; i < out.size(); ++i)
-                out[i] = {static_cast<float>(someValues[i].x), static_cast<float>(1.0 - someValues[i].y)};
-            return out;
+            return {static_cast<float>(aValue.x), static_cast<float>(1.0 - aValue.y)};
         }
 
         Floats4 NarrowColor(const Color& aColor)
@@ -175,15 +193,32 @@ namespace VelaFBX
             return {static_cast<float>(aColor.r), static_cast<float>(aColor.g), static_cast<float>(aColor.b), static_cast<float>(aColor.a)};
         }
 
-        std::vector<Floats4> NarrowColors(const std::vector<Color>& someValues)
+        // A direct array and the narrowed copy it is to be narrowed into.
+        template <class Source, class T>
+        struct Narrowing
         {
-            std::vector<Floats4> out(someValues.size());
-            for (size_t i = 0; i < out.size(); ++i)
-                out[i] = NarrowColor(someValues[i]);
-            return out;
-        }
+            const std::vector<Source>* source = nullptr;
+            NarrowedValues<T>* out = nullptr;
+            T (*narrow)(const Source&) = nullptr;
 
-        void StoreDirection(const std::vector<Floats3>& someValues, int aIndex, float aOut[3])
+            void Allocate(const std::vector<Source>& someSource, NarrowedValues<T>& aOut, T (*aNarrow)(const Source&))
+            {
+                source = &someSource;
+                out = &aOut;
+                narrow = aNarrow;
+                aOut.Allocate(someSource.size());
+            }
+            void Run(size_t aBegin, size_t aEnd) const
+            {
+                if (!source)
+                    return;
+                const size_t end = std::min(aEnd, source->size());
+                for (size_t i = aBegin; i < end; ++i)
+                    (*out)[i] = narrow((*source)[i]);
+            }
+        };
+
+        void StoreDirection(const NarrowedValues<Floats3>& someValues, int aIndex, float aOut[3])
         {
             if (aIndex >= 0)
                 std::memcpy(aOut, someValues[static_cast<size_t>(aIndex)].data(), sizeof(Floats3));
@@ -195,26 +230,47 @@ namespace VelaFBX
         class CornerReader
         {
         public:
-            CornerReader(const Mesh& aMesh, const InfluenceTable& someInfluences)
-                : myPoints(NarrowPoints(aMesh.GetControlPoints())), myInfluences(someInfluences)
+            CornerReader(const Mesh& aMesh, const InfluenceTable& someInfluences) : myInfluences(someInfluences)
             {
+                // The arrays are narrowed side by side, range by range, in one pass over the pool.
+                Narrowing<Vector4, Floats4> points;
+                Narrowing<Vector2, Floats2> uvs[4];
+                Narrowing<Vector4, Floats3> directions[3];
+                Narrowing<Color, Floats4> colors[4];
+                points.Allocate(aMesh.GetControlPoints(), myPoints, NarrowPoint);
                 myUvSetCount = std::min(aMesh.GetElementUVCount(), 4);
                 myColorSetCount = std::min(aMesh.GetElementVertexColorCount(), 4);
                 for (int set = 0; set < myUvSetCount; ++set)
                 {
-                    const LayerElementUV* uvs = aMesh.GetElementUV(set);
-                    if (AddLayer(UV_SLOT + static_cast<size_t>(set), uvs, uvs->GetDirectArray().size(), false))
-                        myUvs[set] = NarrowUvs(uvs->GetDirectArray());
+                    const LayerElementUV* uvLayer = aMesh.GetElementUV(set);
+                    if (AddLayer(UV_SLOT + static_cast<size_t>(set), uvLayer, uvLayer->GetDirectArray().size(), false))
+                        uvs[set].Allocate(uvLayer->GetDirectArray(), myUvs[set], NarrowUv);
                 }
-                myHasNormals = AddDirections(NORMAL_SLOT, aMesh.GetElementNormal(0), myNormals);
-                myHasTangents = AddDirections(TANGENT_SLOT, aMesh.GetElementTangent(0), myTangents);
-                myHasBinormals = AddDirections(BINORMAL_SLOT, aMesh.GetElementBinormal(0), myBinormals);
+                myHasNormals = AddDirections(NORMAL_SLOT, aMesh.GetElementNormal(0), directions[0], myNormals);
+                myHasTangents = AddDirections(TANGENT_SLOT, aMesh.GetElementTangent(0), directions[1], myTangents);
+                myHasBinormals = AddDirections(BINORMAL_SLOT, aMesh.GetElementBinormal(0), directions[2], myBinormals);
                 for (int set = 0; set < myColorSetCount; ++set)
-                    if (const LayerElementVertexColor* colors = aMesh.GetElementVertexColor(set))
+                    if (const LayerElementVertexColor* colorLayer = aMesh.GetElementVertexColor(set))
                     {
-                        if (AddLayer(COLOR_SLOT + static_cast<size_t>(set), colors, colors->GetDirectArray().size(), true))
-                            myColors[set] = NarrowColors(colors->GetDirectArray());
+                        if (AddLayer(COLOR_SLOT + static_cast<size_t>(set), colorLayer, colorLayer->GetDirectArray().size(), true))
+                            colors[set].Allocate(colorLayer->GetDirectArray(), myColors[set], NarrowColor);
                     }
+
+                size_t longest = myPoints.size();
+                for (int set = 0; set < 4; ++set)
+                    longest = std::max({longest, myUvs[set].size(), myColors[set].size()});
+                longest = std::max({longest, myNormals.size(), myTangents.size(), myBinormals.size()});
+                constexpr size_t VALUES_PER_RANGE = 4096;
+                Vela::Fbx::ParallelFor(longest, VALUES_PER_RANGE, [&](size_t aBegin, size_t aEnd) {
+                    points.Run(aBegin, aEnd);
+                    for (int set = 0; set < 4; ++set)
+                    {
+                        uvs[set].Run(aBegin, aEnd);
+                        colors[set].Run(aBegin, aEnd);
+                    }
+                    for (const auto& direction : directions)
+                        direction.Run(aBegin, aEnd);
+                });
             }
 
             size_t LayerCount() const { return myLayerCount; }
@@ -222,15 +278,15 @@ namespace VelaFBX
             // Once the last vertex is made: no value is read after this.
             void ReleaseValues()
             {
-                std::vector<Floats4>().swap(myPoints);
+                myPoints.Release();
                 for (int set = 0; set < 4; ++set)
                 {
-                    std::vector<Floats2>().swap(myUvs[set]);
-                    std::vector<Floats4>().swap(myColors[set]);
+                    myUvs[set].Release();
+                    myColors[set].Release();
                 }
-                std::vector<Floats3>().swap(myNormals);
-                std::vector<Floats3>().swap(myTangents);
-                std::vector<Floats3>().swap(myBinormals);
+                myNormals.Release();
+                myTangents.Release();
+                myBinormals.Release();
             }
 
             // The hashed values (VertexDeduplicator order) BuildVertex never sets: zero in every vertex it makes.
@@ -334,25 +390,26 @@ namespace VelaFBX
             // Where a value slot's index is among a corner's sources.
             int At(const CornerSources& someSources, size_t aSlot) const { return myPositions[aSlot] < 0 ? -1 : someSources[static_cast<size_t>(myPositions[aSlot])]; }
 
-            bool AddDirections(size_t aSlot, const LayerElementOf<Vector4>* aElement, std::vector<Floats3>& someOut)
+            bool AddDirections(size_t aSlot, const LayerElementOf<Vector4>* aElement, Narrowing<Vector4, Floats3>& aNarrowing,
+                               NarrowedValues<Floats3>& someOut)
             {
                 if (!aElement)
                     return false;
                 if (AddLayer(aSlot, aElement, aElement->GetDirectArray().size(), true))
-                    someOut = NarrowDirections(aElement->GetDirectArray());
+                    aNarrowing.Allocate(aElement->GetDirectArray(), someOut, NarrowDirection);
                 return true;
             }
 
-            std::vector<Floats4> myPoints;
+            NarrowedValues<Floats4> myPoints;
             const InfluenceTable& myInfluences;
             int myUvSetCount = 0;
             int myColorSetCount = 0;
-            std::vector<Floats2> myUvs[4];
-            std::vector<Floats4> myColors[4];
+            NarrowedValues<Floats2> myUvs[4];
+            NarrowedValues<Floats4> myColors[4];
             const Floats4 myNoColor = NarrowColor(Color());  // a corner the colour set does not map
-            std::vector<Floats3> myNormals;
-            std::vector<Floats3> myTangents;
-            std::vector<Floats3> myBinormals;
+            NarrowedValues<Floats3> myNormals;
+            NarrowedValues<Floats3> myTangents;
+            NarrowedValues<Floats3> myBinormals;
             bool myHasNormals = false;
             bool myHasTangents = false;
             bool myHasBinormals = false;
@@ -374,6 +431,13 @@ namespace VelaFBX
                     minimum[axis] = std::min(minimum[axis], aPosition[axis]);
                     maximum[axis] = std::max(maximum[axis], aPosition[axis]);
                 }
+            }
+
+            // Both boxes hold the origin, so the result is the box of both position sets, whatever the order.
+            void Widen(const RunningBox& aOther)
+            {
+                Widen(aOther.minimum);
+                Widen(aOther.maximum);
             }
 
             BoundingBox ToBounds() const
@@ -471,11 +535,13 @@ namespace VelaFBX
                 aOut[i] = aCandidate[1 + i];
         }
 
-        // The hashes of the part's candidate vertices, independent of one another. With someKept (empty) the
-        // vertices are made there, one per candidate, rather than made again later. On one thread they are
-        // appended as they are made, so the array is written once, not zero-filled first.
-        template <size_t LAYERS>
-        void HashCandidates(const CornerReader& aReader, MeshScratch& aScratch, std::vector<Vertex>* someKept)
+        // The hashes of the part's candidate vertices, independent of one another, and the box of their positions;
+        // aAddInOrder(begin, end) is called for consecutive ranges of them, in order, once they are hashed.
+        // With someKept (reserved, empty) the vertices are made there, one per candidate, rather than made again
+        // later. On one thread they are appended as they are made, so the array is written once, not zero-filled first.
+        template <size_t LAYERS, class AddInOrder>
+        void HashCandidates(const CornerReader& aReader, MeshScratch& aScratch, std::vector<Vertex>* someKept, RunningBox& aBox,
+                            const AddInOrder& aAddInOrder)
         {
             constexpr size_t RECORD = 1 + LAYERS;
             const size_t count = aScratch.candidates.size() / RECORD;
@@ -484,38 +550,95 @@ namespace VelaFBX
             constexpr size_t BATCH = 16;
             // Fewer candidates than a range hash faster here than the pool wakes.
             constexpr size_t CANDIDATES_PER_RANGE = 4096;
-            const bool inOrder = count <= CANDIDATES_PER_RANGE || Vela::Fbx::ParallelThreadCount() == 1;
-            if (someKept)
-            {
-                if (inOrder)
-                    someKept->reserve(count);
-                else
-                    someKept->resize(count);
-            }
-            auto hashRange = [&](size_t aBegin, size_t aEnd) {
+            const size_t threads = Vela::Fbx::ParallelThreadCount();
+            const bool inOrder = count <= CANDIDATES_PER_RANGE || threads == 1;
+            // aAppend: someKept grows batch by batch; otherwise the vertices go into someInto when given.
+            auto hashRange = [&](size_t aBegin, size_t aEnd, bool aAppend, std::vector<Vertex>* someInto, RunningBox& aRangeBox) {
                 Vertex batch[BATCH];
                 for (size_t first = aBegin; first < aEnd; first += BATCH)
                 {
                     const size_t batchSize = std::min(BATCH, aEnd - first);
-                    if (someKept && inOrder)
-                        someKept->resize(first + batchSize);
-                    Vertex* vertices = someKept ? someKept->data() + first : batch;
+                    if (aAppend)
+                        someInto->resize(first + batchSize);
+                    Vertex* vertices = someInto ? someInto->data() + first : batch;
                     for (size_t i = 0; i < batchSize; ++i)
                     {
                         const int* candidate = aScratch.candidates.data() + (first + i) * RECORD;
                         CornerSources sources{};  // past LAYERS never read, but the compiler cannot tell
                         CandidateSources<LAYERS>(candidate, sources);
-                        if (!someKept)
+                        if (!someInto)
                             new (&vertices[i]) Vertex();
                         aReader.BuildVertex(candidate[0], sources, vertices[i]);
+                        aRangeBox.Widen(vertices[i].position);
                     }
                     VertexDeduplicator::HashVertices(vertices, batchSize, aScratch.candidateHashes.data() + first, zeroValues);
                 }
             };
             if (inOrder)
-                hashRange(0, count);
-            else
-                Vela::Fbx::ParallelFor(count, CANDIDATES_PER_RANGE, hashRange);
+            {
+                hashRange(0, count, someKept != nullptr, someKept, aBox);
+                aAddInOrder(0, count);
+                return;
+            }
+            // Kept vertices are made in place, each range's on the thread that hashes them. Item 0 adds the hashed
+            // ranges in order while items 1 on hash them; rather than wait for a range nobody has begun, it hashes it.
+            if (someKept)
+                someKept->resize(count);
+            const size_t rangeCount = std::min(threads * 4 - 1, (count + CANDIDATES_PER_RANGE - 1) / CANDIDATES_PER_RANGE);
+            const size_t rangeSize = (count + rangeCount - 1) / rangeCount;
+            auto rangeBegin = [&](size_t aRange) { return std::min(aRange * rangeSize, count); };
+            std::vector<RunningBox> boxes(rangeCount);
+            enum : uint8_t { FREE, TAKEN, HASHED };
+            std::vector<std::atomic<uint8_t>> states(rangeCount);
+            auto hashIfFree = [&](size_t aRange) {
+                uint8_t expected = FREE;
+                if (!states[aRange].compare_exchange_strong(expected, TAKEN, std::memory_order_relaxed))
+                    return false;
+                hashRange(rangeBegin(aRange), rangeBegin(aRange + 1), false, someKept, boxes[aRange]);
+                states[aRange].store(HASHED, std::memory_order_release);
+                return true;
+            };
+            auto addAll = [&] {
+                size_t firstFree = 0;
+                for (size_t range = 0; range < rangeCount; ++range)
+                {
+                    while (states[range].load(std::memory_order_acquire) != HASHED)
+                    {
+                        while (firstFree < rangeCount && !hashIfFree(firstFree))
+                            ++firstFree;
+                        if (firstFree == rangeCount)
+                            std::this_thread::yield();
+                    }
+                    aAddInOrder(rangeBegin(range), rangeBegin(range + 1));
+                }
+            };
+            Vela::Fbx::ParallelFor(rangeCount + 1, 1, [&](size_t aBegin, size_t aEnd) {
+                for (size_t item = aBegin; item < aEnd; ++item)
+                {
+                    if (item == 0)
+                        addAll();
+                    else
+                        hashIfFree(item - 1);
+                }
+            });
+            for (const RunningBox& box : boxes)
+                aBox.Widen(box);
+        }
+
+        // Each kept candidate's vertex, made into someVertices (sized to them, zero-filled).
+        void BuildKeptVertices(const CornerReader& aReader, const MeshScratch& aScratch, std::vector<Vertex>& someVertices)
+        {
+            const size_t candidateStride = 1 + aReader.LayerCount();
+            constexpr size_t VERTICES_PER_RANGE = 4096;
+            Vela::Fbx::ParallelFor(someVertices.size(), VERTICES_PER_RANGE, [&](size_t aBegin, size_t aEnd) {
+                for (size_t v = aBegin; v < aEnd; ++v)
+                {
+                    const int* candidate = aScratch.candidates.data() + aScratch.keptCandidates[v] * candidateStride;
+                    CornerSources sources;
+                    std::copy(candidate + 1, candidate + candidateStride, sources.begin());
+                    aReader.BuildVertex(candidate[0], sources, someVertices[v]);
+                }
+            });
         }
 
         // A part's corners, de-duplicated: each takes the index of the first vertex with its VertexHash.
@@ -563,7 +686,14 @@ namespace VelaFBX
                     aPart.vertices.reserve(candidateCount);
                     aScratch.HandBackFreePages(candidateCount * sizeof(Vertex));
                 }
-                HashCandidates<LAYERS>(aReader, aScratch, keepVertices ? &aPart.vertices : nullptr);
+                // Each candidate takes the index of the first with its hash, in corner order.
+                aScratch.deduplicator.Reset(std::min(candidateCount, aControlPointCount));
+                aScratch.candidateIndices.resize(candidateCount);
+                aScratch.keptCandidates.clear();
+                HashCandidates<LAYERS>(aReader, aScratch, keepVertices ? &aPart.vertices : nullptr, aBox, [&](size_t aBegin, size_t aEnd) {
+                    aScratch.deduplicator.AddAll(aScratch.candidateHashes.data(), aBegin, aEnd, aScratch.candidateIndices.data(),
+                                                 aScratch.keptCandidates);
+                });
             };
             switch (aReader.LayerCount())
             {
@@ -581,26 +711,14 @@ namespace VelaFBX
             default: findAndHashCandidates(std::integral_constant<size_t, 11>()); break;
             }
 
-            // In corner order: each candidate takes the index of the first with its hash.
             const size_t candidateCount = candidates.size() / candidateStride;
-            for (size_t c = 0; c < candidateCount; ++c)
-            {
-                float position[4];
-                aReader.Position(candidates[c * candidateStride], position);
-                aBox.Widen(position);
-            }
-            // Every vertex is made when they are kept: the reader's values are done with, and the
-            // tables below take their room.
+            // Every vertex is made when they are kept: the reader's values are done with.
             if (keepVertices && aReleasable)
                 aReader.ReleaseValues();
-            aScratch.deduplicator.Reset(std::min(candidateCount, aControlPointCount));
-            aScratch.candidateIndices.resize(candidateCount);
-            aScratch.keptCandidates.clear();
-            aScratch.deduplicator.AddAll(aScratch.candidateHashes.data(), candidateCount, aScratch.candidateIndices.data(), aScratch.keptCandidates);
+            const size_t keptCount = aScratch.keptCandidates.size();
             if (keepVertices)
             {
                 // Kept candidates are in increasing order, so each moves down (or stays).
-                const size_t keptCount = aScratch.keptCandidates.size();
                 if (keptCount != candidateCount)
                 {
                     for (size_t v = 0; v < keptCount; ++v)
@@ -613,15 +731,10 @@ namespace VelaFBX
             }
             else
             {
-                aPart.vertices.reserve(aScratch.keptCandidates.size());
-                aScratch.HandBackFreePages(aScratch.keptCandidates.size() * sizeof(Vertex));
-                for (const uint32_t c : aScratch.keptCandidates)
-                {
-                    const int* candidate = candidates.data() + c * candidateStride;
-                    CornerSources sources;
-                    std::copy(candidate + 1, candidate + candidateStride, sources.begin());
-                    aReader.BuildVertex(candidate[0], sources, aPart.vertices.emplace_back());
-                }
+                aPart.vertices.reserve(keptCount);
+                aScratch.HandBackFreePages(keptCount * sizeof(Vertex));
+                aPart.vertices.resize(keptCount);
+                BuildKeptVertices(aReader, aScratch, aPart.vertices);
             }
             // When every candidate is kept, each is its own vertex, numbered as it came.
             if (aScratch.keptCandidates.size() != candidateCount)

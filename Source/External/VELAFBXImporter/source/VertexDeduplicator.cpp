@@ -207,14 +207,15 @@ namespace VelaFBX
         }
     }
 
-    void VertexDeduplicator::AddAll(const uint64_t* someHashes, size_t aCount, uint32_t* someIndices, std::vector<uint32_t>& someFirsts)
+    void VertexDeduplicator::AddAll(const uint64_t* someHashes, size_t aBegin, size_t aEnd, uint32_t* someIndices,
+                                    std::vector<uint32_t>& someFirsts)
     {
         // The table is too big for the nearest caches, and the hashes are known well before they are added:
         // their slots are loaded ahead.
         constexpr size_t PREFETCH_AHEAD = 32;
-        for (size_t i = 0; i < aCount; ++i)
+        for (size_t i = aBegin; i < aEnd; ++i)
         {
-            if (i + PREFETCH_AHEAD < aCount)
+            if (i + PREFETCH_AHEAD < aEnd)
                 __builtin_prefetch(&mySlots[SlotOf(someHashes[i + PREFETCH_AHEAD], myMask)]);
             // At most half full, so probes stay short (and always end).
             if ((static_cast<size_t>(myCount) + 1) * 2 > mySlots.size())
