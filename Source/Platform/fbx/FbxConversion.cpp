@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 namespace Vela::Fbx
@@ -35,6 +36,18 @@ namespace Vela::Fbx
             bool isTangent;
         };
 
+        // Turns values [aFirst, aLast) of one array.
+        void ConvertValues(const VectorArray& aArray, size_t aFirst, size_t aLast, const AMatrix& aBasis, double aHandedness)
+        {
+            for (size_t i = aFirst; i < aLast; ++i)
+            {
+                Vector4& value = aArray.values[i];
+                value = aBasis.MultR(value);
+                if (aArray.isTangent)
+                    value.w *= aHandedness;
+            }
+        }
+
         // Turns items [aBegin, aEnd) of the vectors, read as one run of all the arrays.
         void ConvertVectors(const std::vector<VectorArray>& someArrays, size_t aBegin, size_t aEnd, const AMatrix& aBasis, double aHandedness)
         {
@@ -43,13 +56,8 @@ namespace Vela::Fbx
             {
                 const size_t first = std::max(aBegin, start);
                 const size_t last = std::min(aEnd, start + array.count);
-                for (size_t i = first; i < last; ++i)
-                {
-                    Vector4& value = array.values[i - start];
-                    value = aBasis.MultR(value);
-                    if (array.isTangent)
-                        value.w *= aHandedness;
-                }
+                if (first < last)
+                    ConvertValues(array, first - start, last - start, aBasis, aHandedness);
                 start += array.count;
             }
         }
@@ -161,9 +169,6 @@ namespace Vela::Fbx
         add(aMesh.myBinormals, false);
         // A mirror flips which side the binormal lies on.
         add(aMesh.myTangents, true);
-        size_t vectorCount = 0;
-        for (const VectorArray& array : vectors)
-            vectorCount += array.count;
 
         // A mirror turns counter-clockwise faces clockwise around their (mirrored) normals. Triangles
         // are turned back in the same loop as the vectors: one pass over the pool, whose threads wrote
@@ -172,6 +177,20 @@ namespace Vela::Fbx
         const bool mirrored = aHandedness < 0.0;
         const bool reverseInLoop = mirrored && aMesh.IsTriangulatedInOrder() && aMesh.GetCornerArrays(corners);
         const size_t triangleCount = reverseInLoop ? aMesh.myPolygonStarts.size() : 0;
+        // Vectors held per corner are turned with their triangles, by the range that swaps them: turned
+        // apart, a range could turn a value while another range is moving it.
+        std::vector<VectorArray> cornerVectors;
+        if (reverseInLoop)
+        {
+            auto perCorner = [&corners](const VectorArray& aArray) {
+                return std::find(corners.vectors.begin(), corners.vectors.end(), aArray.values) != corners.vectors.end();
+            };
+            std::copy_if(vectors.begin(), vectors.end(), std::back_inserter(cornerVectors), perCorner);
+            std::erase_if(vectors, perCorner);
+        }
+        size_t vectorCount = 0;
+        for (const VectorArray& array : vectors)
+            vectorCount += array.count;
 
         // Items are the vectors, then the triangles. Small meshes are quicker done here than handed out.
         constexpr size_t PARALLEL_FROM = 65536;
@@ -181,7 +200,12 @@ namespace Vela::Fbx
             if (aBegin < vectorCount)
                 ConvertVectors(vectors, aBegin, std::min(aEnd, vectorCount), aBasis, aHandedness);
             if (aEnd > vectorCount)
-                corners.ReverseTriangles(std::max(aBegin, vectorCount) - vectorCount, aEnd - vectorCount);
+            {
+                const size_t first = std::max(aBegin, vectorCount) - vectorCount, last = aEnd - vectorCount;
+                corners.ReverseTriangles(first, last);
+                for (const VectorArray& array : cornerVectors)
+                    ConvertValues(array, first * 3, last * 3, aBasis, aHandedness);
+            }
         });
         if (mirrored && !reverseInLoop)
             aMesh.ReverseCornerOrder();

@@ -273,14 +273,17 @@ TEST(SceneAxes, ALargeMirroredMeshIsReadAndConvertedWhole)
             for (int point : {pointOf(x, y), pointOf(x + 1, y), pointOf(x + 1, y + 1), pointOf(x, y), pointOf(x + 1, y + 1), pointOf(x, y + 1)})
                 triangles.push_back(point);
     // Normals per corner, one value per control point: shared as they are read.
+    // Tangents per corner, each its own: kept as they are, turned and reversed alike.
     std::vector<int> corners;
-    std::vector<double> normals;
+    std::vector<double> normals, tangents;
     for (size_t corner = 0; corner < triangles.size(); ++corner)
     {
         corners.push_back(corner % 3 == 2 ? ~triangles[corner] : triangles[corner]);
         normals.insert(normals.end(), {0.0, 1.0, triangles[corner] * 0.5});
+        tangents.insert(tangents.end(), {1.0, corner * 0.5, corner * 0.25});
     }
     const std::string layers = SceneTest::Layer("LayerElementNormal", "ByPolygonVertex", "Direct", "Normals", normals) +
+                               SceneTest::Layer("LayerElementTangent", "ByPolygonVertex", "Direct", "Tangents", tangents) +
                                SceneTest::Layer("LayerElementUV", "ByPolygonVertex", "IndexToDirect", "UV", uvs, "UVIndex", triangles);
     Loaded loaded;
     ASSERT_TRUE(loaded.LoadText(SceneTest::File(SceneTest::Model(10, "Grid", "Mesh") + SceneTest::MeshGeometry(20, "Grid", points, corners, layers),
@@ -295,13 +298,16 @@ TEST(SceneAxes, ALargeMirroredMeshIsReadAndConvertedWhole)
         {
             const int point = triangles[static_cast<size_t>(triangle * 3 + 2 - corner)];
             const double* file = &points[static_cast<size_t>(point) * 3];
-            Vector4 normal;
+            const size_t fileCorner = static_cast<size_t>(triangle * 3 + 2 - corner);
+            Vector4 normal, tangent;
             Vector2 uv;
             mesh.GetElementNormal(0)->GetValue(point, triangle * 3 + corner, triangle, normal);
+            mesh.GetElementTangent(0)->GetValue(point, triangle * 3 + corner, triangle, tangent);
             mesh.GetPolygonVertexUV(triangle, corner, 0, uv);
             const bool right = mesh.GetPolygonVertex(triangle, corner) == point &&
                                mesh.GetControlPointAt(point) == Vector4(file[0], file[1], -file[2], 0.0) &&
-                               normal == Vector4(0.0, 1.0, -point * 0.5, 0.0) && uv.x == uvs[static_cast<size_t>(point) * 2] &&
+                               normal == Vector4(0.0, 1.0, -point * 0.5, 0.0) &&
+                               tangent == Vector4(1.0, fileCorner * 0.5, -(fileCorner * 0.25), 0.0) && uv.x == uvs[static_cast<size_t>(point) * 2] &&
                                uv.y == uvs[static_cast<size_t>(point) * 2 + 1];
             wrong += right ? 0 : 1;
         }
