@@ -190,7 +190,8 @@ namespace Vela::Fbx
         // Layer data mapped by polygon vertex follows the new corners (new corner i came from old
         // corner someCornerSources[i]); data mapped by polygon follows somePolygonSources when given.
         void RemapCornerData(const std::vector<int>& someCornerSources, const std::vector<int>* somePolygonSources);
-        // Reverses the corner order of every polygon, with its corner data.
+        // Reverses the corner order of every polygon, with its corner data. (Triangles laid out in order,
+        // with exactly one entry per corner, are reversed faster by CornerArrays::ReverseTriangles.)
         void ReverseCornerOrder();
 
         // The arrays that hold one entry per corner (control points, indices, direct values), by type.

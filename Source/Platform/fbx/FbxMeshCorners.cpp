@@ -169,11 +169,6 @@ namespace Vela::Fbx
         CornerArrays arrays;
         if (GetCornerArrays(arrays))
         {
-            if (IsTriangulatedInOrder())
-            {
-                arrays.ReverseTriangles(0, polygonCount);
-                return;
-            }
             for (int* values : arrays.ints)
                 reverseEachPolygon(values);
             for (Vector4* values : arrays.vectors)
