@@ -3,7 +3,6 @@
 // large object, in order on the calling thread for a small one (the pool costs more than it saves).
 #include "Platform/fbx/FbxParallel.h"
 
-#include <algorithm>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -17,29 +16,14 @@ namespace Vela::Fbx
         // A piece that takes longer than the others goes ahead of them.
         void AddFirst(std::function<void()> aPiece) { myPieces.insert(myPieces.begin(), std::move(aPiece)); }
 
-        // Pieces calling aSlice(begin, end) over [0, aCount), aPiece items each.
-        template <class Slice>
-        void AddSlices(size_t aCount, size_t aPiece, Slice aSlice)
-        {
-            for (size_t begin = 0; begin < aCount;)
-            {
-                const size_t end = aCount - begin > aPiece ? begin + aPiece : aCount;
-                Add([aSlice, begin, end] { aSlice(begin, end); });
-                begin = end;
-            }
-        }
-
         // Runs every piece added so far, then forgets them.
         void Run(bool aSideBySide)
         {
-            if (aSideBySide)
-                ParallelFor(myPieces.size(), 1, [this](size_t aBegin, size_t aEnd) {
-                    for (size_t i = aBegin; i < aEnd; ++i)
-                        myPieces[i]();
-                });
-            else
-                for (const std::function<void()>& piece : myPieces)
-                    piece();
+            // One range of all the pieces runs them in order on the calling thread.
+            ParallelFor(myPieces.size(), aSideBySide ? 1 : myPieces.size(), [this](size_t aBegin, size_t aEnd) {
+                for (size_t i = aBegin; i < aEnd; ++i)
+                    myPieces[i]();
+            });
             myPieces.clear();
         }
 
