@@ -886,6 +886,21 @@ namespace Vela::Fbx
             return element;
         };
 
+        // UVs and colours: values of aGroup numbers each, read with the index array in a piece of their own.
+        auto groups = [&](auto& aElement, const Record& aElementRecord, std::string_view aArray,
+                          std::initializer_list<std::string_view> someIndexNames, auto aGroup, auto aMake) {
+            constexpr size_t GROUP = decltype(aGroup)::value;
+            common(aElement, aElementRecord);
+            const Property* indices = indexArray(aElement, aElementRecord, someIndexNames);
+            aElement.myValues.reserve(ChildArraySize(aElementRecord, aArray) / GROUP);
+            work.Add([&aElementRecord, aArray, indices, &aElement, aMake] {
+                if (indices)
+                    indices->ToInt32s(aElement.myIndices);
+                std::vector<double> scratch;
+                FillGroups<GROUP>(ChildDoublesView(aElementRecord, aArray, scratch), aElement.myValues, aMake);
+            });
+        };
+
         for (const Record& child : aRecord.children)
         {
             if (child.name == "LayerElementNormal")
@@ -897,31 +912,15 @@ namespace Vela::Fbx
             else if (child.name == "LayerElementUV")
             {
                 auto element = std::make_unique<LayerElementUV>();
-                common(*element, child);
-                const Property* indices = indexArray(*element, child, {"UVIndex", "UVsIndex"});
-                element->myValues.reserve(ChildArraySize(child, "UV") / 2);
-                work.Add([&child, indices, &element = *element] {
-                    if (indices)
-                        indices->ToInt32s(element.myIndices);
-                    std::vector<double> scratch;
-                    FillGroups<2>(ChildDoublesView(child, "UV", scratch), element.myValues,
-                                  [](const double* aNumbers) { return Vector2{aNumbers[0], aNumbers[1]}; });
-                });
+                groups(*element, child, "UV", {"UVIndex", "UVsIndex"}, std::integral_constant<size_t, 2>(),
+                       [](const double* aNumbers) { return Vector2{aNumbers[0], aNumbers[1]}; });
                 aMesh.myUVs.push_back(std::move(element));
             }
             else if (child.name == "LayerElementColor")
             {
                 auto element = std::make_unique<LayerElementVertexColor>();
-                common(*element, child);
-                const Property* indices = indexArray(*element, child, {"ColorIndex", "ColorsIndex"});
-                element->myValues.reserve(ChildArraySize(child, "Colors") / 4);
-                work.Add([&child, indices, &element = *element] {
-                    if (indices)
-                        indices->ToInt32s(element.myIndices);
-                    std::vector<double> scratch;
-                    FillGroups<4>(ChildDoublesView(child, "Colors", scratch), element.myValues,
-                                  [](const double* aNumbers) { return Color{aNumbers[0], aNumbers[1], aNumbers[2], aNumbers[3]}; });
-                });
+                groups(*element, child, "Colors", {"ColorIndex", "ColorsIndex"}, std::integral_constant<size_t, 4>(),
+                       [](const double* aNumbers) { return Color{aNumbers[0], aNumbers[1], aNumbers[2], aNumbers[3]}; });
                 aMesh.myColors.push_back(std::move(element));
             }
             else if (child.name == "LayerElementMaterial")
