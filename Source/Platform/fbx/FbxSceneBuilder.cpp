@@ -767,7 +767,7 @@ namespace Vela::Fbx
         // Each array is read by a piece of its own, and a large mesh's pieces run side by side: the
         // arrays were inflated by several threads, and one thread reading them all back one after
         // another takes longer than the reading itself. The pieces read only the document and write
-        // only their own array, into room reserved here: memory a worker allocated would stay with
+        // only their own arrays, into room reserved here: memory a worker allocated would stay with
         // that worker's heap, out of reach of the rest of the import.
         std::vector<int32_t> convertedCorners;
         RawCorners corners;
