@@ -196,7 +196,8 @@ namespace Vela::Fbx
         constexpr size_t PARALLEL_FROM = 65536;
         constexpr size_t ITEMS_PER_RANGE = 8192;
         const size_t itemCount = vectorCount + triangleCount;
-        ParallelFor(itemCount, itemCount < PARALLEL_FROM ? itemCount : ITEMS_PER_RANGE, [&](size_t aBegin, size_t aEnd) {
+        const size_t workCount = itemCount + triangleCount * 3 * cornerVectors.size();  // a triangle turns its corners' vectors too
+        ParallelFor(itemCount, workCount < PARALLEL_FROM ? itemCount : ITEMS_PER_RANGE, [&](size_t aBegin, size_t aEnd) {
             if (aBegin < vectorCount)
                 ConvertVectors(vectors, aBegin, std::min(aEnd, vectorCount), aBasis, aHandedness);
             if (aEnd > vectorCount)
