@@ -472,7 +472,7 @@ namespace VelaFBX
 
         // Corners repeating their control point's latest sources (in this part) repeat its vertex; the others
         // are candidates, whose vertices are hashed. someIndices gets each corner's candidate.
-        // Flattened: the appends stay in the loop, as they did when this was written inline.
+        // Flattened, so that the appends are inlined in the loop.
         template <size_t LAYERS, bool BY_CORNER, class InPart>
         [[gnu::flatten]] void FindCandidates(const CornerReader& aReader, const std::vector<int>& someCorners, const std::vector<int>& somePolygonStarts,
                             size_t aControlPointCount, const InPart& aInPart, MeshScratch& aScratch, std::vector<uint32_t>& someIndices)
