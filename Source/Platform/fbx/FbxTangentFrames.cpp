@@ -2,7 +2,6 @@
 #include "Platform/fbx/FbxParallel.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -529,13 +528,12 @@ namespace Vela::Fbx
             }
 
             // The result depends on the frame and the normal's exact bits only: a corner repeating
-            // both of the frame's latest result shares it. New results are only noted here and
-            // computed together afterwards, where their square roots and divisions overlap.
+            // both of the frame's latest result shares it (the same normal index NumberCorner has
+            // matched already). New results are only noted here and computed together afterwards,
+            // where their square roots and divisions overlap.
             uint32_t ResultFor(uint32_t aFrame, int aNormal)
             {
                 FrameKey& frame = myKeys[aFrame];
-                if (frame.latest != EMPTY && frame.latestNormal == aNormal)
-                    return frame.latest;
                 const Vector4 keyNormal = NormalOf(aNormal);
                 const Vector4 madeNormal = frame.latest != EMPTY ? NormalOf(frame.latestNormal) : Vector4();
                 if (frame.latest != EMPTY && std::memcmp(&madeNormal, &keyNormal, sizeof(Vector4)) == 0)

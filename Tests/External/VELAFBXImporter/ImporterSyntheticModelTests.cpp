@@ -414,7 +414,7 @@ TEST(ImporterRecords, DeduplicationJoinsExactlyTheVerticesOfEqualHash)
     deduplicator.Reset(11);  // fewer than it gets: the table must grow
     std::vector<uint32_t> indices(corners.size());
     std::vector<uint32_t> firsts;
-    deduplicator.AddAll(hashes.data(), hashes.size(), indices.data(), firsts);
+    deduplicator.AddAll(hashes.data(), 0, hashes.size(), indices.data(), firsts);
     std::vector<VelaFBX::Vertex> vertices;
     std::unordered_map<uint64_t, uint32_t> reference;
     for (size_t i = 0; i < corners.size(); ++i)

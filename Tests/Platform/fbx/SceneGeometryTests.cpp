@@ -74,6 +74,35 @@ namespace
     }
 
     Point Planar(const Vector4& aPosition, bool aOnSide) { return aOnSide ? Point{aPosition.y, aPosition.z} : Point{aPosition.x, aPosition.y}; }
+
+    // A field of FIELD_QUADS x FIELD_QUADS quads (large enough to be shared out over threads) on a grid
+    // of FIELD_SIDE x FIELD_SIDE control points, row by row.
+    constexpr int FIELD_QUADS = 130;
+    constexpr int FIELD_SIDE = FIELD_QUADS + 1;
+
+    std::vector<int> FieldCorners()
+    {
+        std::vector<int> corners;
+        for (int y = 0; y < FIELD_QUADS; ++y)
+            for (int x = 0; x < FIELD_QUADS; ++x)
+            {
+                const int first = y * FIELD_SIDE + x;
+                corners.insert(corners.end(), {first, first + 1, first + FIELD_SIDE + 1, -(first + FIELD_SIDE) - 1});
+            }
+        return corners;
+    }
+
+    // Loads the field as "Field" with one UV layer mapped aMapping, and generates its tangents.
+    void LoadFieldWithTangents(Loaded& aLoaded, const std::vector<double>& someVertices, const std::vector<int>& someCorners,
+                               const char* aMapping, const std::vector<double>& someUvs, Mesh*& aMesh)
+    {
+        ASSERT_TRUE(aLoaded.LoadText(SceneTest::File(
+            SceneTest::Model(10, "Field", "Mesh") +
+                SceneTest::MeshGeometry(20, "", someVertices, someCorners, SceneTest::Layer("LayerElementUV", aMapping, "Direct", "UV", someUvs)),
+            SceneTest::OO(10, 0) + SceneTest::OO(20, 10))));
+        aMesh = const_cast<Node&>(aLoaded.Node("Field")).GetMesh();
+        ASSERT_TRUE(aMesh->GenerateTangentsData(0, true));
+    }
 }
 
 TEST(SceneTriangulation, ConcavePolygonsBecomeTrianglesInsideThemWithTheirWinding)
@@ -345,34 +374,21 @@ TEST(SceneTangents, LargeSmoothMeshesGiveOneFramePerControlPointInCornerOrder)
     // control point and smooth generated normals: every corner of a control point has the same key,
     // so there is one result per control point, numbered in the order the control points first
     // appear. UVs follow x and y, so tangents lean along +x, perpendicular to the normals, unit long.
-    constexpr int QUADS = 130;
-    constexpr int SIDE = QUADS + 1;
     std::vector<double> vertices;
     std::vector<double> uvs;
-    for (int y = 0; y < SIDE; ++y)
-        for (int x = 0; x < SIDE; ++x)
+    for (int y = 0; y < FIELD_SIDE; ++y)
+        for (int x = 0; x < FIELD_SIDE; ++x)
         {
             vertices.insert(vertices.end(), {x * 0.1, y * 0.1, 0.2 * std::sin(x * 0.37) * std::cos(y * 0.23)});
-            uvs.insert(uvs.end(), {x / static_cast<double>(QUADS), y / static_cast<double>(QUADS)});
-        }
-    std::vector<int> corners;
-    for (int y = 0; y < QUADS; ++y)
-        for (int x = 0; x < QUADS; ++x)
-        {
-            const int first = y * SIDE + x;
-            corners.insert(corners.end(), {first, first + 1, first + SIDE + 1, -(first + SIDE) - 1});
+            uvs.insert(uvs.end(), {x / static_cast<double>(FIELD_QUADS), y / static_cast<double>(FIELD_QUADS)});
         }
     Loaded loaded;
-    ASSERT_TRUE(loaded.LoadText(SceneTest::File(
-        SceneTest::Model(10, "Field", "Mesh") +
-            SceneTest::MeshGeometry(20, "", vertices, corners, SceneTest::Layer("LayerElementUV", "ByControlPoint", "Direct", "UV", uvs)),
-        SceneTest::OO(10, 0) + SceneTest::OO(20, 10))));
-    Mesh* mesh = const_cast<Node&>(loaded.Node("Field")).GetMesh();
-    ASSERT_TRUE(mesh->GenerateTangentsData(0, true));
+    Mesh* mesh = nullptr;
+    ASSERT_NO_FATAL_FAILURE(LoadFieldWithTangents(loaded, vertices, FieldCorners(), "ByControlPoint", uvs, mesh));
     const LayerElementTangent* tangents = mesh->GetElementTangent(0);
     const LayerElementNormal* normals = mesh->GetElementNormal(0);
-    ASSERT_EQ(tangents->GetDirectArray().size(), static_cast<size_t>(SIDE * SIDE));
-    std::vector<int> resultOf(SIDE * SIDE, -1);
+    ASSERT_EQ(tangents->GetDirectArray().size(), static_cast<size_t>(FIELD_SIDE * FIELD_SIDE));
+    std::vector<int> resultOf(FIELD_SIDE * FIELD_SIDE, -1);
     int nextResult = 0;
     for (int corner = 0; corner < mesh->GetPolygonVertexCount(); ++corner)
     {
@@ -397,28 +413,18 @@ TEST(SceneTangents, LargeMeshesWithAUvPerCornerGiveEveryCornerItsOwnFrame)
     // A flat field of 130 x 130 quads (shared out over threads) whose UVs are given per corner: every
     // corner has its own key, so four times more results than control points, numbered in corner
     // order. The UVs follow x and y, so every frame is +x, +y about the normal +z.
-    constexpr int QUADS = 130;
-    constexpr int SIDE = QUADS + 1;
     std::vector<double> vertices;
-    for (int y = 0; y < SIDE; ++y)
-        for (int x = 0; x < SIDE; ++x)
+    for (int y = 0; y < FIELD_SIDE; ++y)
+        for (int x = 0; x < FIELD_SIDE; ++x)
             vertices.insert(vertices.end(), {x * 0.1, y * 0.1, 0.0});
-    std::vector<int> corners;
+    const std::vector<int> corners = FieldCorners();
     std::vector<double> uvs;
-    for (int y = 0; y < QUADS; ++y)
-        for (int x = 0; x < QUADS; ++x)
-        {
-            const int first = y * SIDE + x;
-            corners.insert(corners.end(), {first, first + 1, first + SIDE + 1, -(first + SIDE) - 1});
+    for (int y = 0; y < FIELD_QUADS; ++y)
+        for (int x = 0; x < FIELD_QUADS; ++x)
             uvs.insert(uvs.end(), {x * 0.5, y * 0.5, x * 0.5 + 0.5, y * 0.5, x * 0.5 + 0.5, y * 0.5 + 0.5, x * 0.5, y * 0.5 + 0.5});
-        }
     Loaded loaded;
-    ASSERT_TRUE(loaded.LoadText(SceneTest::File(
-        SceneTest::Model(10, "Field", "Mesh") +
-            SceneTest::MeshGeometry(20, "", vertices, corners, SceneTest::Layer("LayerElementUV", "ByPolygonVertex", "Direct", "UV", uvs)),
-        SceneTest::OO(10, 0) + SceneTest::OO(20, 10))));
-    Mesh* mesh = const_cast<Node&>(loaded.Node("Field")).GetMesh();
-    ASSERT_TRUE(mesh->GenerateTangentsData(0, true));
+    Mesh* mesh = nullptr;
+    ASSERT_NO_FATAL_FAILURE(LoadFieldWithTangents(loaded, vertices, corners, "ByPolygonVertex", uvs, mesh));
     const LayerElementTangent* tangents = mesh->GetElementTangent(0);
     const LayerElementBinormal* binormals = mesh->GetElementBinormal(0);
     ASSERT_EQ(tangents->GetDirectArray().size(), corners.size());

@@ -91,10 +91,6 @@ namespace VelaFBX
         // of the first earlier hash equal to it, or the next index when it is new; someFirsts gets the number of each
         // hash that took a new index. Hashes from aEnd on are not read.
         void AddAll(const uint64_t* someHashes, size_t aBegin, size_t aEnd, uint32_t* someIndices, std::vector<uint32_t>& someFirsts);
-        void AddAll(const uint64_t* someHashes, size_t aCount, uint32_t* someIndices, std::vector<uint32_t>& someFirsts)
-        {
-            AddAll(someHashes, 0, aCount, someIndices, someFirsts);
-        }
         size_t HeldBytes() const { return mySlots.capacity() * sizeof(Slot); }
 
     private:

@@ -343,12 +343,9 @@ namespace VelaFBX
                 return true;
             }
 
-            // Only the position, for the running box.
-            void Position(int aControlPoint, float aOut[4]) const { std::memcpy(aOut, myPoints[static_cast<size_t>(aControlPoint)].data(), sizeof(Floats4)); }
-
             void BuildVertex(int aControlPoint, const CornerSources& someSources, Vertex& aOut) const
             {
-                Position(aControlPoint, aOut.position);
+                std::memcpy(aOut.position, myPoints[static_cast<size_t>(aControlPoint)].data(), sizeof(Floats4));
                 for (int set = 0; set < myUvSetCount; ++set)
                     if (const int index = At(someSources, UV_SLOT + static_cast<size_t>(set)); index >= 0)
                     {
@@ -475,7 +472,7 @@ namespace VelaFBX
 
         // Corners repeating their control point's latest sources (in this part) repeat its vertex; the others
         // are candidates, whose vertices are hashed. someIndices gets each corner's candidate.
-        // Flattened: the appends stay in the loop, as they did when this was written inline.
+        // Flattened, so that the appends are inlined in the loop.
         template <size_t LAYERS, bool BY_CORNER, class InPart>
         [[gnu::flatten]] void FindCandidates(const CornerReader& aReader, const std::vector<int>& someCorners, const std::vector<int>& somePolygonStarts,
                             size_t aControlPointCount, const InPart& aInPart, MeshScratch& aScratch, std::vector<uint32_t>& someIndices)
@@ -552,21 +549,20 @@ namespace VelaFBX
             constexpr size_t CANDIDATES_PER_RANGE = 4096;
             const size_t threads = Vela::Fbx::ParallelThreadCount();
             const bool inOrder = count <= CANDIDATES_PER_RANGE || threads == 1;
-            // aAppend: someKept grows batch by batch; otherwise the vertices go into someInto when given.
-            auto hashRange = [&](size_t aBegin, size_t aEnd, bool aAppend, std::vector<Vertex>* someInto, RunningBox& aRangeBox) {
+            auto hashRange = [&](size_t aBegin, size_t aEnd, RunningBox& aRangeBox) {
                 Vertex batch[BATCH];
                 for (size_t first = aBegin; first < aEnd; first += BATCH)
                 {
                     const size_t batchSize = std::min(BATCH, aEnd - first);
-                    if (aAppend)
-                        someInto->resize(first + batchSize);
-                    Vertex* vertices = someInto ? someInto->data() + first : batch;
+                    if (someKept && inOrder)
+                        someKept->resize(first + batchSize);
+                    Vertex* vertices = someKept ? someKept->data() + first : batch;
                     for (size_t i = 0; i < batchSize; ++i)
                     {
                         const int* candidate = aScratch.candidates.data() + (first + i) * RECORD;
                         CornerSources sources{};  // past LAYERS never read, but the compiler cannot tell
                         CandidateSources<LAYERS>(candidate, sources);
-                        if (!someInto)
+                        if (!someKept)
                             new (&vertices[i]) Vertex();
                         aReader.BuildVertex(candidate[0], sources, vertices[i]);
                         aRangeBox.Widen(vertices[i].position);
@@ -576,7 +572,7 @@ namespace VelaFBX
             };
             if (inOrder)
             {
-                hashRange(0, count, someKept != nullptr, someKept, aBox);
+                hashRange(0, count, aBox);
                 aAddInOrder(0, count);
                 return;
             }
@@ -594,7 +590,7 @@ namespace VelaFBX
                 uint8_t expected = FREE;
                 if (!states[aRange].compare_exchange_strong(expected, TAKEN, std::memory_order_relaxed))
                     return false;
-                hashRange(rangeBegin(aRange), rangeBegin(aRange + 1), false, someKept, boxes[aRange]);
+                hashRange(rangeBegin(aRange), rangeBegin(aRange + 1), boxes[aRange]);
                 states[aRange].store(HASHED, std::memory_order_release);
                 return true;
             };
