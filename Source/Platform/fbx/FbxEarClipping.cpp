@@ -50,6 +50,8 @@ namespace Vela::Fbx
                 for (int i = 0; i < count; ++i)
                     myCorners[static_cast<size_t>(i)] = {i == 0 ? count - 1 : i - 1, i + 1 == count ? 0 : i + 1};
                 myHashed = somePoints.size() >= MIN_HASHED_CORNERS;
+                if (myHashed)
+                    MeasureBounds();
                 if (myHashed && !BuildGrid())
                     myFirst = OrderAlongZ(0);
             }
@@ -138,7 +140,10 @@ namespace Vela::Fbx
             bool myHashed = false;
             bool myForced = false;
             size_t myWorkLeft = SIZE_MAX;  // unbounded until the first forced cut
-            double myMinX = 0.0, myMinY = 0.0, myInverseSize = 0.0;
+            // Around all the corners (when hashed), for the grid and the Z order alike.
+            double myMinX = 0.0, myMinY = 0.0, myMaxX = 0.0, myMaxY = 0.0;
+            bool myFinite = true;  // every coordinate
+            double myInverseSize = 0.0;
 
             // Once the corners are numbered in Z order: the list, the points, and the caller's number of each corner.
             std::vector<Ordered> myOrdered;
@@ -147,7 +152,6 @@ namespace Vela::Fbx
 
             // The grid of reflex and flat corners of a large outline, used until the first forced cut.
             bool myGridBuilt = false;
-            double myGridMinX = 0.0, myGridMinY = 0.0;
             int myCellsX = 1, myCellsY = 1;
             double myCellScaleX = 0.0, myCellScaleY = 0.0;
             std::vector<int> myCellHeads;
@@ -206,21 +210,10 @@ namespace Vela::Fbx
             int OrderAlongZ(int aCorner)
             {
                 const std::vector<Point2>& points = mySource;
-                double maxX = points[0].x, maxY = points[0].y;
-                myMinX = maxX;
-                myMinY = maxY;
-                for (const Point2& point : points)
-                {
-                    myMinX = std::min(myMinX, point.x);
-                    myMinY = std::min(myMinY, point.y);
-                    maxX = std::max(maxX, point.x);
-                    maxY = std::max(maxY, point.y);
-                }
-                const double size = std::max(maxX - myMinX, maxY - myMinY);
+                const double size = std::max(myMaxX - myMinX, myMaxY - myMinY);
                 myInverseSize = size > 0.0 ? 32767.0 / size : 0.0;
                 // Quantising is then monotonic in each coordinate.
-                myQuantisedExact = std::isfinite(size) && size > 0.0 &&
-                                   std::all_of(points.begin(), points.end(), [](const Point2& aPoint) { return std::isfinite(aPoint.x) && std::isfinite(aPoint.y); });
+                myQuantisedExact = myFinite && std::isfinite(size) && size > 0.0;
 
                 // Sorting the Z values beside the corner numbers (comparing the values alone) makes the same
                 // moves, and so the same order, as sorting the numbers by their values, with no lookups.
@@ -283,6 +276,21 @@ namespace Vela::Fbx
                 return renumbered;
             }
 
+            // The box around all the corners, and whether every coordinate is finite.
+            void MeasureBounds()
+            {
+                myMinX = myMaxX = mySource[0].x;
+                myMinY = myMaxY = mySource[0].y;
+                for (const Point2& point : mySource)
+                {
+                    myFinite = myFinite && std::isfinite(point.x) && std::isfinite(point.y);
+                    myMinX = std::min(myMinX, point.x);
+                    myMinY = std::min(myMinY, point.y);
+                    myMaxX = std::max(myMaxX, point.x);
+                    myMaxY = std::max(myMaxY, point.y);
+                }
+            }
+
             // Turns the grid off for good: from here on the walk along the Z order answers alone.
             void RetireGrid()
             {
@@ -299,27 +307,17 @@ namespace Vela::Fbx
                 return Cross(PointOf(corner.prev), PointOf(aCorner), PointOf(corner.next)) <= 0.0;
             }
 
-            int CellX(double aX) const { return static_cast<int>(std::min((aX - myGridMinX) * myCellScaleX, static_cast<double>(myCellsX - 1))); }
-            int CellY(double aY) const { return static_cast<int>(std::min((aY - myGridMinY) * myCellScaleY, static_cast<double>(myCellsY - 1))); }
+            int CellX(double aX) const { return static_cast<int>(std::min((aX - myMinX) * myCellScaleX, static_cast<double>(myCellsX - 1))); }
+            int CellY(double aY) const { return static_cast<int>(std::min((aY - myMinY) * myCellScaleY, static_cast<double>(myCellsY - 1))); }
             int CellOf(int aCorner) const { return CellY(PointOf(aCorner).y) * myCellsX + CellX(PointOf(aCorner).x); }
 
             // Cells about as wide as high over all the corners, a few corners each, holding the reflex and
             // flat ones; false (no grid) for outlines with coordinates that are not finite.
             bool BuildGrid()
             {
-                double maxX = myPoints[0].x, maxY = myPoints[0].y;
-                myGridMinX = maxX;
-                myGridMinY = maxY;
-                for (const Point2& point : mySource)
-                {
-                    if (!std::isfinite(point.x) || !std::isfinite(point.y))
-                        return false;
-                    myGridMinX = std::min(myGridMinX, point.x);
-                    myGridMinY = std::min(myGridMinY, point.y);
-                    maxX = std::max(maxX, point.x);
-                    maxY = std::max(maxY, point.y);
-                }
-                const double width = maxX - myGridMinX, height = maxY - myGridMinY;
+                if (!myFinite)
+                    return false;
+                const double width = myMaxX - myMinX, height = myMaxY - myMinY;
                 if (!std::isfinite(width) || !std::isfinite(height))
                     return false;
                 const size_t cells = std::clamp<size_t>(myCorners.size() / CORNERS_PER_CELL, 1, MAX_CELLS);
