@@ -19,7 +19,7 @@ namespace Vela::Fbx
         constexpr size_t WORK_PER_CORNER = 512;
         constexpr size_t MIN_WORK = size_t(1) << 20;
 
-        // Cells of the grid of reflex corners per corner of the outline, and at most.
+        // Corners of the outline per cell of the grid of reflex corners, and the most cells.
         constexpr size_t CORNERS_PER_CELL = 8;
         constexpr size_t MAX_CELLS = size_t(1) << 18;
         // Corners outside the box walked in a row before the walk looks for a run of them to count at once.
