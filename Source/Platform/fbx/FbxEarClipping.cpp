@@ -1,6 +1,7 @@
 #include "Platform/fbx/FbxEarClipping.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 
@@ -18,7 +19,7 @@ namespace Vela::Fbx
         constexpr size_t WORK_PER_CORNER = 512;
         constexpr size_t MIN_WORK = size_t(1) << 20;
 
-        // Cells of the grid of reflex corners per corner of the outline, and at most.
+        // Corners of the outline per cell of the grid of reflex corners, and the most cells.
         constexpr size_t CORNERS_PER_CELL = 8;
         constexpr size_t MAX_CELLS = size_t(1) << 18;
         // Corners outside the box walked in a row before the walk looks for a run of them to count at once.
@@ -36,10 +37,10 @@ namespace Vela::Fbx
         // work is counted against a bound, so only whether a candidate is an ear matters.
         //
         // From the first forced cut on, the work spent decides where the clipper stops and fans, so the
-        // ear test walks a list of the corners sorted along a Z-order curve, exactly as it always has,
-        // and counts the same corners. The corners are then numbered in that order (so the walks read
-        // memory in order) and translated back when they write triangles. Outlines whose coordinates are
-        // not finite have no grid and walk that list from the start.
+        // ear test walks the corners sorted along a Z-order curve, exactly as it always has, and counts
+        // the same corners. The corners are then numbered in that order (so the walks read memory in
+        // order), the walk reads the live ones from a bit set, and triangles are translated back as they
+        // are written. Outlines whose coordinates are not finite have no grid and walk from the start.
         class EarClipper
         {
         public:
@@ -50,6 +51,8 @@ namespace Vela::Fbx
                 for (int i = 0; i < count; ++i)
                     myCorners[static_cast<size_t>(i)] = {i == 0 ? count - 1 : i - 1, i + 1 == count ? 0 : i + 1};
                 myHashed = somePoints.size() >= MIN_HASHED_CORNERS;
+                if (myHashed)
+                    MeasureBounds();
                 if (myHashed && !BuildGrid())
                     myFirst = OrderAlongZ(0);
             }
@@ -122,12 +125,6 @@ namespace Vela::Fbx
             {
                 int prev = NOT_IN_GRID, next = -1;
             };
-            // A corner's place in the list along the Z order.
-            struct Ordered
-            {
-                uint32_t z = 0;
-                int prevZ = -1, nextZ = -1;
-            };
             static constexpr int NOT_IN_GRID = -2;
 
             const std::vector<Point2>& mySource;
@@ -138,16 +135,17 @@ namespace Vela::Fbx
             bool myHashed = false;
             bool myForced = false;
             size_t myWorkLeft = SIZE_MAX;  // unbounded until the first forced cut
-            double myMinX = 0.0, myMinY = 0.0, myInverseSize = 0.0;
+            // Around all the corners (when hashed), for the grid and the Z order alike.
+            double myMinX = 0.0, myMinY = 0.0, myMaxX = 0.0, myMaxY = 0.0;
+            bool myFinite = true;  // every coordinate
+            double myInverseSize = 0.0;
 
-            // Once the corners are numbered in Z order: the list, the points, and the caller's number of each corner.
-            std::vector<Ordered> myOrdered;
+            // Once the corners are numbered in Z order: the points, and the caller's number of each corner.
             std::vector<Point2> myOrderedPoints;
             std::vector<int> myOriginal;
 
             // The grid of reflex and flat corners of a large outline, used until the first forced cut.
             bool myGridBuilt = false;
-            double myGridMinX = 0.0, myGridMinY = 0.0;
             int myCellsX = 1, myCellsY = 1;
             double myCellScaleX = 0.0, myCellScaleY = 0.0;
             std::vector<int> myCellHeads;
@@ -157,8 +155,8 @@ namespace Vela::Fbx
             int myRowWords = 1;
             size_t myGridCount = 0;  // corners in the grid
 
-            // When hashed: the Z value of each number (ascending) and a bit per corner still in the ring,
-            // so a run of corners outside an ear's box is counted without a step per corner.
+            // Once numbered in Z order: the Z value of each number (ascending) and a bit per corner still
+            // in the ring, which the walk steps over (finite coordinates: counting a run outside an ear's box at once).
             std::vector<uint32_t> myZ;
             std::vector<uint64_t> myLive;
             bool myQuantisedExact = false;  // finite coordinates: outside the quantised box means outside the box
@@ -198,29 +196,16 @@ namespace Vela::Fbx
 
             uint32_t ZOrder(double aX, double aY) const { return Spread(Quantised(aX, myMinX)) | (Spread(Quantised(aY, myMinY)) << 1); }
 
-            // Numbers the corners along the Z-order curve and lists the ones still in the ring (through
-            // aCorner) in that order, and (finite coordinates) keeps a bit per live corner, so a run of
-            // corners outside an ear's box is counted without a step per corner. The curve and the order of
-            // corners on the same point of it are those of the whole outline, whenever this is called.
-            // Returns aCorner's new number.
+            // Numbers the corners along the Z-order curve and keeps a bit per corner still in the ring
+            // (through aCorner). The curve and the order of corners on the same point of it are those of
+            // the whole outline, whenever this is called. Returns aCorner's new number.
             int OrderAlongZ(int aCorner)
             {
                 const std::vector<Point2>& points = mySource;
-                double maxX = points[0].x, maxY = points[0].y;
-                myMinX = maxX;
-                myMinY = maxY;
-                for (const Point2& point : points)
-                {
-                    myMinX = std::min(myMinX, point.x);
-                    myMinY = std::min(myMinY, point.y);
-                    maxX = std::max(maxX, point.x);
-                    maxY = std::max(maxY, point.y);
-                }
-                const double size = std::max(maxX - myMinX, maxY - myMinY);
+                const double size = std::max(myMaxX - myMinX, myMaxY - myMinY);
                 myInverseSize = size > 0.0 ? 32767.0 / size : 0.0;
                 // Quantising is then monotonic in each coordinate.
-                myQuantisedExact = std::isfinite(size) && size > 0.0 &&
-                                   std::all_of(points.begin(), points.end(), [](const Point2& aPoint) { return std::isfinite(aPoint.x) && std::isfinite(aPoint.y); });
+                myQuantisedExact = myFinite && std::isfinite(size) && size > 0.0;
 
                 // Sorting the Z values beside the corner numbers (comparing the values alone) makes the same
                 // moves, and so the same order, as sorting the numbers by their values, with no lookups.
@@ -253,34 +238,34 @@ namespace Vela::Fbx
                 }
 
                 myOrderedPoints.resize(count);
-                myOrdered.resize(count);
                 myOriginal.resize(count);
-                int previousLive = -1;
+                myZ.resize(count);
+                myLive.assign((count + 63) / 64, 0);
                 for (size_t i = 0; i < count; ++i)
                 {
                     myOrderedPoints[i] = points[static_cast<size_t>(sorted[i].corner)];
                     myOriginal[i] = sorted[i].corner;
-                    myOrdered[i] = {sorted[i].z, -1, -1};
-                    if (myCorners[i].prev < 0)
-                        continue;
-                    myOrdered[i].prevZ = previousLive;
-                    if (previousLive >= 0)
-                        myOrdered[static_cast<size_t>(previousLive)].nextZ = static_cast<int>(i);
-                    previousLive = static_cast<int>(i);
+                    myZ[i] = sorted[i].z;
+                    if (myCorners[i].prev >= 0)
+                        myLive[i / 64] |= uint64_t(1) << (i % 64);
                 }
                 myPoints = myOrderedPoints.data();
-                if (myQuantisedExact)
-                {
-                    myZ.resize(count);
-                    myLive.assign((count + 63) / 64, 0);
-                    for (size_t i = 0; i < count; ++i)
-                    {
-                        myZ[i] = sorted[i].z;
-                        if (myCorners[i].prev >= 0)
-                            myLive[i / 64] |= uint64_t(1) << (i % 64);
-                    }
-                }
                 return renumbered;
+            }
+
+            // The box around all the corners, and whether every coordinate is finite.
+            void MeasureBounds()
+            {
+                myMinX = myMaxX = mySource[0].x;
+                myMinY = myMaxY = mySource[0].y;
+                for (const Point2& point : mySource)
+                {
+                    myFinite = myFinite && std::isfinite(point.x) && std::isfinite(point.y);
+                    myMinX = std::min(myMinX, point.x);
+                    myMinY = std::min(myMinY, point.y);
+                    myMaxX = std::max(myMaxX, point.x);
+                    myMaxY = std::max(myMaxY, point.y);
+                }
             }
 
             // Turns the grid off for good: from here on the walk along the Z order answers alone.
@@ -299,27 +284,17 @@ namespace Vela::Fbx
                 return Cross(PointOf(corner.prev), PointOf(aCorner), PointOf(corner.next)) <= 0.0;
             }
 
-            int CellX(double aX) const { return static_cast<int>(std::min((aX - myGridMinX) * myCellScaleX, static_cast<double>(myCellsX - 1))); }
-            int CellY(double aY) const { return static_cast<int>(std::min((aY - myGridMinY) * myCellScaleY, static_cast<double>(myCellsY - 1))); }
+            int CellX(double aX) const { return static_cast<int>(std::min((aX - myMinX) * myCellScaleX, static_cast<double>(myCellsX - 1))); }
+            int CellY(double aY) const { return static_cast<int>(std::min((aY - myMinY) * myCellScaleY, static_cast<double>(myCellsY - 1))); }
             int CellOf(int aCorner) const { return CellY(PointOf(aCorner).y) * myCellsX + CellX(PointOf(aCorner).x); }
 
             // Cells about as wide as high over all the corners, a few corners each, holding the reflex and
             // flat ones; false (no grid) for outlines with coordinates that are not finite.
             bool BuildGrid()
             {
-                double maxX = myPoints[0].x, maxY = myPoints[0].y;
-                myGridMinX = maxX;
-                myGridMinY = maxY;
-                for (const Point2& point : mySource)
-                {
-                    if (!std::isfinite(point.x) || !std::isfinite(point.y))
-                        return false;
-                    myGridMinX = std::min(myGridMinX, point.x);
-                    myGridMinY = std::min(myGridMinY, point.y);
-                    maxX = std::max(maxX, point.x);
-                    maxY = std::max(maxY, point.y);
-                }
-                const double width = maxX - myGridMinX, height = maxY - myGridMinY;
+                if (!myFinite)
+                    return false;
+                const double width = myMaxX - myMinX, height = myMaxY - myMinY;
                 if (!std::isfinite(width) || !std::isfinite(height))
                     return false;
                 const size_t cells = std::clamp<size_t>(myCorners.size() / CORNERS_PER_CELL, 1, MAX_CELLS);
@@ -488,83 +463,71 @@ namespace Vela::Fbx
                     const Corner& other = myCorners[static_cast<size_t>(aOther)];
                     return InsideTriangle(point, a, b, c) && Cross(PointOf(other.prev), point, PointOf(other.next)) <= 0.0;
                 };
-                if (!myLive.empty())
-                {
-                    // Renumbered in Z order: the same walk over the live corners' numbers, which it reads
-                    // from a bit set rather than along the links, and a run of corners outside the box is
-                    // counted at once, one unit each.
-                    const Box box{Quantised(minX, myMinX), Quantised(maxX, myMinX), Quantised(minY, myMinY), Quantised(maxY, myMinY)};
-                    int outsideInRow = 0;
-                    auto skip = [&](size_t aUnitsBefore) {
-                        outsideInRow = units == aUnitsBefore + 1 ? outsideInRow + 1 : 0;
-                        if (outsideInRow < SKIP_STREAK)
-                            return false;
-                        outsideInRow = 0;
-                        return true;
-                    };
-                    const size_t earNumber = static_cast<size_t>(aEar);
-                    size_t word = earNumber / 64;
-                    uint64_t bits = myLive[word] & ((uint64_t(1) << (earNumber % 64)) - 1);
-                    for (;;)
-                    {
-                        while (bits == 0 && word > 0)
-                            bits = myLive[--word];
-                        if (bits == 0)
-                            break;
-                        const size_t bit = 63 - static_cast<size_t>(__builtin_clzll(bits));
-                        bits &= ~(uint64_t(1) << bit);
-                        const int other = static_cast<int>(word * 64 + bit);
-                        if (myZ[static_cast<size_t>(other)] < minZ)
-                            break;
-                        const size_t before = units;
-                        if (blocks(other))
-                            return Charge(units), false;
-                        if (skip(before))
-                        {
-                            const int to = SkipDown(other, box, units);
-                            if (to < 0)
-                                break;
-                            word = static_cast<size_t>(to) / 64;
-                            bits = myLive[word] & (~uint64_t(0) >> (63 - static_cast<size_t>(to) % 64));
-                        }
-                    }
+                // The walk over the live corners' numbers, down and up from the ear's, read from the bit
+                // set. With finite coordinates a run of corners outside the box is counted at once, one
+                // unit each; other coordinates quantise to no box a run could be measured against.
+                const Box box{Quantised(minX, myMinX), Quantised(maxX, myMinX), Quantised(minY, myMinY), Quantised(maxY, myMinY)};
+                const int streak = myQuantisedExact ? SKIP_STREAK : INT_MAX;
+                int outsideInRow = 0;
+                auto skip = [&](size_t aUnitsBefore) {
+                    outsideInRow = units == aUnitsBefore + 1 ? outsideInRow + 1 : 0;
+                    if (outsideInRow < streak)
+                        return false;
                     outsideInRow = 0;
-                    word = earNumber / 64;
-                    bits = myLive[word] & (~uint64_t(0) << (earNumber % 64)) & ~(uint64_t(1) << (earNumber % 64));
-                    for (;;)
-                    {
-                        while (bits == 0 && word + 1 < myLive.size())
-                            bits = myLive[++word];
-                        if (bits == 0)
-                            break;
-                        const size_t bit = static_cast<size_t>(__builtin_ctzll(bits));
-                        bits &= bits - 1;
-                        const int other = static_cast<int>(word * 64 + bit);
-                        if (myZ[static_cast<size_t>(other)] > maxZ)
-                            break;
-                        const size_t before = units;
-                        if (blocks(other))
-                            return Charge(units), false;
-                        if (skip(before))
-                        {
-                            const int to = SkipUp(other, box, units);
-                            if (to < 0)
-                                break;
-                            word = static_cast<size_t>(to) / 64;
-                            bits = myLive[word] & (~uint64_t(0) << (static_cast<size_t>(to) % 64));
-                        }
-                    }
-                    Charge(units);
                     return true;
+                };
+                const size_t earNumber = static_cast<size_t>(aEar);
+                size_t word = earNumber / 64;
+                uint64_t bits = myLive[word] & ((uint64_t(1) << (earNumber % 64)) - 1);
+                for (;;)
+                {
+                    while (bits == 0 && word > 0)
+                        bits = myLive[--word];
+                    if (bits == 0)
+                        break;
+                    const size_t bit = 63 - static_cast<size_t>(__builtin_clzll(bits));
+                    bits &= ~(uint64_t(1) << bit);
+                    const int other = static_cast<int>(word * 64 + bit);
+                    if (myZ[static_cast<size_t>(other)] < minZ)
+                        break;
+                    const size_t before = units;
+                    if (blocks(other))
+                        return Charge(units), false;
+                    if (skip(before))
+                    {
+                        const int to = SkipDown(other, box, units);
+                        if (to < 0)
+                            break;
+                        word = static_cast<size_t>(to) / 64;
+                        bits = myLive[word] & (~uint64_t(0) >> (63 - static_cast<size_t>(to) % 64));
+                    }
                 }
-                // Coordinates that are not finite (or all on one point): the walk along the links.
-                const Ordered& earOrdered = myOrdered[static_cast<size_t>(aEar)];
-                for (int other = earOrdered.prevZ; other >= 0 && myOrdered[static_cast<size_t>(other)].z >= minZ; other = myOrdered[static_cast<size_t>(other)].prevZ)
+                outsideInRow = 0;
+                word = earNumber / 64;
+                bits = myLive[word] & (~uint64_t(0) << (earNumber % 64)) & ~(uint64_t(1) << (earNumber % 64));
+                for (;;)
+                {
+                    while (bits == 0 && word + 1 < myLive.size())
+                        bits = myLive[++word];
+                    if (bits == 0)
+                        break;
+                    const size_t bit = static_cast<size_t>(__builtin_ctzll(bits));
+                    bits &= bits - 1;
+                    const int other = static_cast<int>(word * 64 + bit);
+                    if (myZ[static_cast<size_t>(other)] > maxZ)
+                        break;
+                    const size_t before = units;
                     if (blocks(other))
                         return Charge(units), false;
-                for (int other = earOrdered.nextZ; other >= 0 && myOrdered[static_cast<size_t>(other)].z <= maxZ; other = myOrdered[static_cast<size_t>(other)].nextZ)
-                    if (blocks(other))
-                        return Charge(units), false;
+                    if (skip(before))
+                    {
+                        const int to = SkipUp(other, box, units);
+                        if (to < 0)
+                            break;
+                        word = static_cast<size_t>(to) / 64;
+                        bits = myLive[word] & (~uint64_t(0) << (static_cast<size_t>(to) % 64));
+                    }
+                }
                 Charge(units);
                 return true;
             }
@@ -649,7 +612,7 @@ namespace Vela::Fbx
             {
                 uint32_t start = 0, end = 0;
                 if (!OutsideBlock(myZ[static_cast<size_t>(aCorner)], aBox, start, end))
-                    return myOrdered[static_cast<size_t>(aCorner)].nextZ;
+                    return NextLive(static_cast<size_t>(aCorner) + 1);
                 const size_t first = static_cast<size_t>(aCorner) + 1;
                 // The run is usually short: galloping finds its end nearer than a search over the rest.
                 size_t low = first, high = first, step = 1;
@@ -669,7 +632,7 @@ namespace Vela::Fbx
             {
                 uint32_t start = 0, end = 0;
                 if (!OutsideBlock(myZ[static_cast<size_t>(aCorner)], aBox, start, end))
-                    return myOrdered[static_cast<size_t>(aCorner)].prevZ;
+                    return PreviousLive(static_cast<size_t>(aCorner));
                 size_t low = static_cast<size_t>(aCorner), high = low, step = 1;
                 while (low > 0 && myZ[low - 1] >= start)
                 {
@@ -787,14 +750,6 @@ namespace Vela::Fbx
                 Corner& corner = myCorners[static_cast<size_t>(aCorner)];
                 myCorners[static_cast<size_t>(corner.prev)].next = corner.next;
                 myCorners[static_cast<size_t>(corner.next)].prev = corner.prev;
-                if (!myOrdered.empty())
-                {
-                    const Ordered& ordered = myOrdered[static_cast<size_t>(aCorner)];
-                    if (ordered.prevZ >= 0)
-                        myOrdered[static_cast<size_t>(ordered.prevZ)].nextZ = ordered.nextZ;
-                    if (ordered.nextZ >= 0)
-                        myOrdered[static_cast<size_t>(ordered.nextZ)].prevZ = ordered.prevZ;
-                }
                 if (!myLive.empty())
                     myLive[static_cast<size_t>(aCorner) / 64] &= ~(uint64_t(1) << (aCorner % 64));
                 // The grid serves only until the first forced cut.
