@@ -97,8 +97,7 @@ namespace Vela::Fbx::impl
 
             // The next token when it is a number, read as Scan would read it, together with whether it is
             // written as an integer and whether a comma follows it (consumed too); false, with nothing but
-            // space consumed, for any other token. The hot path of number arrays, which make up most of a
-            // large file.
+            // space consumed, for any other token. Reads the arrays that are not plain runs.
             bool NextNumber(std::string_view& aNumber, bool& aIsInteger, bool& aCommaFollows)
             {
                 if (myHasPeeked)
@@ -143,7 +142,7 @@ namespace Vela::Fbx::impl
 
             // The text from here to the next '}', blanks and comments skipped first; nothing when a
             // token was peeked or no '}' follows. The search starts aSkipped bytes on.
-            std::string_view TextBeforeClose(size_t aSkipped = 0)
+            std::string_view TextBeforeClose(size_t aSkipped)
             {
                 if (myHasPeeked)
                     return {};
@@ -382,7 +381,8 @@ namespace Vela::Fbx::impl
             }
 
             // "{ a: v,v,... }": the values become one array property of the enclosing record. aCount is the
-            // count after '*', only a hint for reserving (never more than the text left could hold).
+            // count after '*', only a hint: for reserving (never more than the text left could hold) and for
+            // where to look for the array's end.
             bool ParseArrayBody(Record& aRecord, std::string_view aCount)
             {
                 size_t expected = 0;

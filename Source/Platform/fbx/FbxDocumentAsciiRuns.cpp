@@ -133,11 +133,12 @@ namespace Vela::Fbx::impl
 
         // Reads the aCount values of "v, v, ..., v" in [aBegin, aEnd) into aOut: values split by commas,
         // blanks around them, a final comma allowed when aLast. Gives exactly what the tokenizer's way gives
-        // (reals, or integers when Value is int64_t), or false for anything that way would read otherwise
-        // or refuse (which it then does itself, with its message). The character at aEnd must be readable
-        // and, when aLast, no digit or '.': the digit loops stop on it or on a comma.
+        // (reals, or integers when Value is int64_t). RealFound when reading integers meets a real, Refused for
+        // anything that way would read otherwise or refuse (which it then does itself, with its message). The
+        // character at aEnd must be readable and, when aLast, no digit or '.': the digit loops stop on it or
+        // on a comma.
         template <typename Value>
-        bool ReadValueRun(const char* aBegin, const char* aEnd, bool aLast, Value* aOut, size_t aCount)
+        RunRead ReadValueRun(const char* aBegin, const char* aEnd, bool aLast, Value* aOut, size_t aCount)
         {
             constexpr bool READS_INTEGERS = std::is_same_v<Value, int64_t>;
             Value* const outEnd = aOut + aCount;
@@ -147,9 +148,9 @@ namespace Vela::Fbx::impl
                 while (RUN_CLASSES[static_cast<uint8_t>(*at)] == RUN_SPACE && at != aEnd)
                     ++at;
                 if (at == aEnd)
-                    return aOut == outEnd;
+                    return aOut == outEnd ? RunRead::Whole : RunRead::Refused;
                 if (aOut == outEnd)
-                    return false;
+                    return RunRead::Refused;
                 const char* token = at;
                 // Plain "-123" and "-12.375" are read while scanning, the way ReadShortInteger and
                 // ReadShortDecimal read them; any other number goes through ReadArrayNumber.
@@ -182,11 +183,11 @@ namespace Vela::Fbx::impl
                 else
                 {
                     if (!StartsNumber(*token))
-                        return false;
+                        return RunRead::Refused;
                     while (at != aEnd && *at != ',' && RUN_CLASSES[static_cast<uint8_t>(*at)] != RUN_SPACE)
                     {
                         if (RUN_CLASSES[static_cast<uint8_t>(*at)] == 0)
-                            return false;
+                            return RunRead::Refused;
                         ++at;
                     }
                     const std::string_view text(token, static_cast<size_t>(at - token));
@@ -199,11 +200,11 @@ namespace Vela::Fbx::impl
                         break;
                     case ArrayNumber::Real:
                         if (READS_INTEGERS)
-                            return false;
+                            return RunRead::RealFound;
                         *aOut++ = static_cast<Value>(real);
                         break;
                     case ArrayNumber::Bad:
-                        return false;
+                        return RunRead::Refused;
                     }
                 }
                 if (*at != ',')
@@ -211,9 +212,9 @@ namespace Vela::Fbx::impl
                     while (at != aEnd && RUN_CLASSES[static_cast<uint8_t>(*at)] == RUN_SPACE)
                         ++at;
                     if (at == aEnd)
-                        return aLast && aOut == outEnd;
+                        return aLast && aOut == outEnd ? RunRead::Whole : RunRead::Refused;
                     if (*at != ',')
-                        return false;
+                        return RunRead::Refused;
                 }
                 ++at;
             }
@@ -350,7 +351,7 @@ namespace Vela::Fbx::impl
     }
 
     // One pass reads every piece in place. A run whose type or count was guessed wrong is then made room
-    // for again, by this thread, and read once more.
+    // for again, by this thread, and read once more; a count too small can leave a real unseen until then.
     bool ValueRuns::ReadAll()
     {
         size_t totalBytes = 0;
@@ -366,19 +367,20 @@ namespace Vela::Fbx::impl
         Pass pass(myRuns.size(), myPieces.size());
         std::vector<size_t> runs(myRuns.size());
         std::iota(runs.begin(), runs.end(), size_t{0});
-        if (!ReadPieces(runs, pass))
-            return false;
-        runs.clear();
-        for (size_t run = 0; run < myRuns.size(); ++run)
+        while (!runs.empty())
         {
-            if (myRuns[run].retyped || myRuns[run].outgrown)
+            if (!ReadPieces(runs, pass))
+                return false;
+            runs.clear();
+            for (size_t run = 0; run < myRuns.size(); ++run)
             {
-                MakeRoom(myRuns[run], pass);
-                runs.push_back(run);
+                if (myRuns[run].retyped || myRuns[run].outgrown)
+                {
+                    MakeRoom(myRuns[run], pass);
+                    runs.push_back(run);
+                }
             }
         }
-        if (!runs.empty() && !ReadPieces(runs, pass))
-            return false;
 
         for (Run& run : myRuns)
         {
@@ -469,15 +471,18 @@ namespace Vela::Fbx::impl
         for (size_t earlier = run.firstPiece; earlier < aPiece; ++earlier)
             offset += CountOf(earlier, aPass);
         const size_t count = CountOf(aPiece, aPass);
-        const bool realsFound = !run.holdsReals && HoldsRealText(piece.begin, piece.end);
 
         std::unique_lock lock(aPass.locks[piece.run]);
-        run.retyped = run.retyped || realsFound;
         if (run.retyped || run.outgrown)
             return;
-        const bool read = run.holdsReals ? ReadInPlace(run.reals, lock, run, piece, offset, count)
-                                         : ReadInPlace(run.integers, lock, run, piece, offset, count);
-        if (!read)
+        const RunRead read = run.holdsReals ? ReadInPlace(run.reals, lock, run, piece, offset, count)
+                                            : ReadInPlace(run.integers, lock, run, piece, offset, count);
+        if (read == RunRead::RealFound)
+        {
+            lock.lock();  // given up for the read, which only a piece with room makes
+            run.retyped = true;
+        }
+        else if (read == RunRead::Refused)
             aPass.readOk.store(false, std::memory_order_relaxed);
     }
 
@@ -485,14 +490,14 @@ namespace Vela::Fbx::impl
     // between, this piece's place mostly, so that the thread that reads the values is the one that cleared
     // their memory; then the piece is read without the lock.
     template <typename Value>
-    bool ValueRuns::ReadInPlace(std::vector<Value>& someValues, std::unique_lock<std::mutex>& aLock, Run& aRun,
-                                const Piece& aPiece, size_t aOffset, size_t aCount)
+    RunRead ValueRuns::ReadInPlace(std::vector<Value>& someValues, std::unique_lock<std::mutex>& aLock, Run& aRun,
+                                   const Piece& aPiece, size_t aOffset, size_t aCount)
     {
         const size_t end = aOffset + aCount;
         if (end > someValues.capacity())
         {
             aRun.outgrown = true;
-            return true;
+            return RunRead::Whole;  // read again once the run has room
         }
         if (someValues.size() < end)
             someValues.resize(end);

@@ -24,6 +24,12 @@ namespace Vela::Fbx::impl
     // real; Bad when it is no number.
     ArrayNumber ReadArrayNumber(std::string_view aText, bool aIsInteger, int64_t& aInteger, double& aReal);
 
+    // How a piece of a run read: whole, stopped at a real while read as integers, or refused.
+    enum class RunRead
+    {
+        Whole, RealFound, Refused
+    };
+
     // Runs gathered while a file is walked, then read together: each is cut into pieces, and each piece is
     // read straight into its place in the run's array, which a count of the pieces before it gives.
     class ValueRuns
@@ -53,7 +59,7 @@ namespace Vela::Fbx::impl
         size_t CountOf(size_t aPiece, Pass& aPass) const;
         void ReadPiece(size_t aPiece, Pass& aPass);
         template <typename Value>
-        bool ReadInPlace(std::vector<Value>& someValues, std::unique_lock<std::mutex>& aLock, Run& aRun, const Piece& aPiece,
+        RunRead ReadInPlace(std::vector<Value>& someValues, std::unique_lock<std::mutex>& aLock, Run& aRun, const Piece& aPiece,
                          size_t aOffset, size_t aCount);
         void MakeRoom(Run& aRun, Pass& aPass);
 

@@ -82,7 +82,6 @@ namespace Vela::Fbx::impl
             const uint8_t* source;
             size_t sourceBytes;
             uint32_t count;
-            size_t inflatedBytes;
             size_t start;  // where its property begins, for the error message
             // Its elements' memory, taken by the thread that parses (and later frees) the document: arrays
             // allocated on workers would leave their freed memory in the workers' heaps for the rest of the
@@ -368,7 +367,7 @@ namespace Vela::Fbx::impl
                         return Fail("Compressed array claims an impossible size", aStart);
                     Property& pending = aRecord.properties.emplace_back(aType, std::in_place_type<std::vector<Element>>);
                     myDocument.NoteArray(pending);
-                    myPending.push_back({&pending, aType, myData + aPosition, storedBytes, count, static_cast<size_t>(byteCount), aStart, {}});
+                    myPending.push_back({&pending, aType, myData + aPosition, storedBytes, count, aStart, {}});
                     myPendingBytes += byteCount;
                     aPosition += storedBytes;
                     return true;
