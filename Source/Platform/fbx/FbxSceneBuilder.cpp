@@ -2,11 +2,12 @@
 #include "Platform/fbx/FbxPieceWork.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <deque>
+#include <forward_list>
 #include <functional>
 #include <unordered_set>
 #include <type_traits>
@@ -281,6 +282,13 @@ namespace Vela::Fbx
         }
 
 
+        // The properties a node's transform is read from.
+        enum class NodeProperty : uint8_t
+        {
+            Translation, Rotation, Scaling, PreRotation, PostRotation, RotationOffset, RotationPivot, ScalingOffset,
+            ScalingPivot, RotationOrder, InheritType, GeometricTranslation, GeometricRotation, GeometricScaling, Count
+        };
+
         // Positions of a property list's names: searched one by one while the list is short, then through
         // an open-addressed table of positions, so that a long list (a damaged object's, or a rig's node
         // with hundreds of attributes) still loads in linear time.
@@ -378,6 +386,83 @@ namespace Vela::Fbx
             size_t myMask = 0;
         };
     }
+
+    // A node's transform properties, found in one pass over its own list and then its template's,
+    // rather than a search of both per name: a node template runs to dozens of entries. As
+    // Object::FindProperty: the first of a name wins, own entries before the template's.
+    class SceneBuilder::NodeProperties
+    {
+    public:
+        void Gather(const std::vector<ObjectProperty>& someProperties)
+        {
+            for (const ObjectProperty& property : someProperties)
+            {
+                if (myMissing == 0)
+                    return;
+                const std::string_view name = property.GetName();
+                if (name.size() < SHORTEST || name.size() > LONGEST)
+                    continue;
+                for (const NodeProperty candidate : BY_LENGTH[name.size() - SHORTEST])
+                {
+                    const size_t index = static_cast<size_t>(candidate);
+                    if (candidate != NodeProperty::Count && !myFound[index] && NAMES[index] == name)
+                    {
+                        myFound[index] = &property;
+                        --myMissing;
+                        break;
+                    }
+                }
+            }
+        }
+
+        // Those still missing, from another list's (a template's, gathered once for all its nodes).
+        void TakeMissing(const NodeProperties& aOther)
+        {
+            for (size_t i = 0; i < COUNT; ++i)
+                if (!myFound[i])
+                    myFound[i] = aOther.myFound[i];
+        }
+
+        const ObjectProperty* Get(NodeProperty aName) const { return myFound[static_cast<size_t>(aName)]; }
+
+    private:
+        static constexpr size_t COUNT = static_cast<size_t>(NodeProperty::Count);
+        static constexpr std::string_view NAMES[COUNT] = {
+            "Lcl Translation", "Lcl Rotation", "Lcl Scaling", "PreRotation", "PostRotation", "RotationOffset", "RotationPivot",
+            "ScalingOffset", "ScalingPivot", "RotationOrder", "InheritType", "GeometricTranslation", "GeometricRotation",
+            "GeometricScaling",
+        };
+        static constexpr size_t SHORTEST = 11, LONGEST = 20, MOST_OF_ONE_LENGTH = 3;
+        // The names of each length, so that a property of another name costs one comparison of sizes.
+        using Bucket = std::array<NodeProperty, MOST_OF_ONE_LENGTH>;
+        static constexpr std::array<Bucket, LONGEST - SHORTEST + 1> BY_LENGTH = [] {
+            std::array<Bucket, LONGEST - SHORTEST + 1> buckets{};
+            for (Bucket& bucket : buckets)
+                bucket.fill(NodeProperty::Count);
+            for (size_t i = 0; i < COUNT; ++i)
+                for (NodeProperty& slot : buckets[NAMES[i].size() - SHORTEST])
+                    if (slot == NodeProperty::Count)
+                    {
+                        slot = static_cast<NodeProperty>(i);
+                        break;
+                    }
+            return buckets;
+        }();
+        static constexpr bool EVERY_NAME_BUCKETED = [] {
+            for (size_t i = 0; i < COUNT; ++i)
+                if (std::find(BY_LENGTH[NAMES[i].size() - SHORTEST].begin(), BY_LENGTH[NAMES[i].size() - SHORTEST].end(),
+                              static_cast<NodeProperty>(i)) == BY_LENGTH[NAMES[i].size() - SHORTEST].end())
+                    return false;
+            return true;
+        }();
+        static_assert(EVERY_NAME_BUCKETED, "more names of one length than a bucket holds");
+
+        std::array<const ObjectProperty*, COUNT> myFound{};
+        size_t myMissing = COUNT;
+    };
+
+    SceneBuilder::SceneBuilder(const Document& aDocument, Scene& aScene) : myDocument(aDocument), myScene(aScene) {}
+    SceneBuilder::~SceneBuilder() = default;
 
     // ---- Entry points ----
 
@@ -726,28 +811,41 @@ namespace Vela::Fbx
     void SceneBuilder::ReadNode(Node& aNode, const Record& aRecord)
     {
         aNode.myTypeName = std::string(StringAt(aRecord, 2));
-        auto vector = [&aNode](std::string_view aName, const Vector4& aDefault) {
-            const ObjectProperty* property = aNode.FindProperty(aName);
+        NodeProperties found;
+        found.Gather(aNode.myProperties);
+        if (aNode.myTemplate)
+        {
+            // Every node shares the one template: its entries are looked up for the first node only.
+            if (myNodeTemplate != aNode.myTemplate)
+            {
+                myNodeTemplate = aNode.myTemplate;
+                myNodeTemplateFound = std::make_unique<NodeProperties>();
+                myNodeTemplateFound->Gather(*myNodeTemplate);
+            }
+            found.TakeMissing(*myNodeTemplateFound);
+        }
+        auto vector = [&found](NodeProperty aName, const Vector4& aDefault) {
+            const ObjectProperty* property = found.Get(aName);
             return property ? property->GetVector(aDefault) : aDefault;
         };
-        auto integer = [&aNode](std::string_view aName, int64_t aDefault) {
-            const ObjectProperty* property = aNode.FindProperty(aName);
+        auto integer = [&found](NodeProperty aName, int64_t aDefault) {
+            const ObjectProperty* property = found.Get(aName);
             return property ? property->GetInt(0, aDefault) : aDefault;
         };
         const Vector4 one(1.0, 1.0, 1.0);
         Node::TransformValues& values = aNode.myValues;
-        values.translation = vector("Lcl Translation", {});
-        values.rotation = vector("Lcl Rotation", {});
-        values.scaling = vector("Lcl Scaling", one);
-        values.preRotation = vector("PreRotation", {});
-        values.postRotation = vector("PostRotation", {});
-        values.rotationOffset = vector("RotationOffset", {});
-        values.rotationPivot = vector("RotationPivot", {});
-        values.scalingOffset = vector("ScalingOffset", {});
-        values.scalingPivot = vector("ScalingPivot", {});
-        const int64_t order = integer("RotationOrder", 0);
+        values.translation = vector(NodeProperty::Translation, {});
+        values.rotation = vector(NodeProperty::Rotation, {});
+        values.scaling = vector(NodeProperty::Scaling, one);
+        values.preRotation = vector(NodeProperty::PreRotation, {});
+        values.postRotation = vector(NodeProperty::PostRotation, {});
+        values.rotationOffset = vector(NodeProperty::RotationOffset, {});
+        values.rotationPivot = vector(NodeProperty::RotationPivot, {});
+        values.scalingOffset = vector(NodeProperty::ScalingOffset, {});
+        values.scalingPivot = vector(NodeProperty::ScalingPivot, {});
+        const int64_t order = integer(NodeProperty::RotationOrder, 0);
         values.order = order >= 0 && order <= 5 ? static_cast<RotationOrder>(order) : RotationOrder::XYZ;
-        const int64_t inherit = integer("InheritType", 0);
+        const int64_t inherit = integer(NodeProperty::InheritType, 0);
         values.inherit = inherit >= 0 && inherit <= 2 ? static_cast<InheritType>(inherit) : InheritType::RrSs;
         // Pre/post rotation and rotation order apply whatever "RotationActive" says: exporters
         // that write them mean them, and independent readers agree.
@@ -757,9 +855,9 @@ namespace Vela::Fbx
         values.postRotationInverse = AMatrix::Rotation(values.postRotation).Transpose();  // a rotation's inverse
         values.hasPivots = !(values.rotationOffset == Vector4() && values.rotationPivot == Vector4() &&
                              values.scalingOffset == Vector4() && values.scalingPivot == Vector4());
-        aNode.myGeometricTranslation = vector("GeometricTranslation", {});
-        aNode.myGeometricRotation = vector("GeometricRotation", {});
-        aNode.myGeometricScaling = vector("GeometricScaling", one);
+        aNode.myGeometricTranslation = vector(NodeProperty::GeometricTranslation, {});
+        aNode.myGeometricRotation = vector(NodeProperty::GeometricRotation, {});
+        aNode.myGeometricScaling = vector(NodeProperty::GeometricScaling, one);
     }
 
     void SceneBuilder::ReadMesh(Mesh& aMesh, const Record& aRecord)
@@ -782,10 +880,25 @@ namespace Vela::Fbx
             corners = {convertedCorners.data(), nullptr, convertedCorners.size()};
         }
         const size_t pointCount = ChildArraySize(aRecord, "Vertices") / 3;
+        // A small mesh's pieces run as they are added: handing them to the pool costs more than they do.
+        constexpr size_t SIDE_BY_SIDE_FROM = 65536;  // points and corners of a mesh worth the pool
+        const bool sideBySide = pointCount + corners.count >= SIDE_BY_SIDE_FROM;
         PieceWork work;
+        auto add = [&work, sideBySide](auto&& aPiece) {
+            if (sideBySide)
+                work.Add(std::forward<decltype(aPiece)>(aPiece));
+            else
+                aPiece();
+        };
+        auto addFirst = [&work, sideBySide](auto&& aPiece) {
+            if (sideBySide)
+                work.AddFirst(std::forward<decltype(aPiece)>(aPiece));
+            else
+                aPiece();
+        };
 
         aMesh.myControlPoints.reserve(pointCount);
-        work.Add([&aMesh, &aRecord] {
+        add([&aMesh, &aRecord] {
             std::vector<double> scratch;
             FillGroups<3>(ChildDoublesView(aRecord, "Vertices", scratch), aMesh.myControlPoints,
                           [](const double* aNumbers) { return Vector4(aNumbers[0], aNumbers[1], aNumbers[2], 0.0); });
@@ -794,7 +907,7 @@ namespace Vela::Fbx
         // marker is closed anyway. Whole numbers are read where the array holds them.
         aMesh.myPolygonVertices.reserve(corners.count);
         aMesh.myPolygonStarts.reserve(corners.count / 3 + 1);
-        work.Add([&aMesh, &corners] {
+        add([&aMesh, &corners] {
             corners.Visit([&aMesh](const auto* someCorners, size_t aCount) {
                 for (size_t corner = 0; corner < aCount; ++corner)
                 {
@@ -823,7 +936,7 @@ namespace Vela::Fbx
         // Normals stored per corner mostly repeat at every corner of a control point; with
         // aShareRepeats each distinct one is kept once and indexed, a fraction of the memory of a
         // copy per corner.
-        std::deque<std::vector<int>> latestTables;
+        std::forward_list<std::vector<int>> latestTables;  // made only for meshes that share
         auto vectors = [&](const Record& aElementRecord, std::string_view aArray, std::string_view aWArray,
                            std::initializer_list<std::string_view> someIndexNames, bool aShareRepeats) {
             auto element = std::make_unique<LayerElementOf<Vector4>>();
@@ -835,7 +948,7 @@ namespace Vela::Fbx
             {
                 element->myValues.reserve(count);
                 const Property* indices = indexArray(*element, aElementRecord, someIndexNames);
-                work.Add([&aElementRecord, aArray, aWArray, indices, &element = *element] {
+                add([&aElementRecord, aArray, aWArray, indices, &element = *element] {
                     if (indices)
                         indices->ToInt32s(element.myIndices);
                     ReadVectors(aElementRecord, aArray, aWArray, [&](const auto& aValueAt, size_t aCount) {
@@ -852,10 +965,10 @@ namespace Vela::Fbx
             element->myIndices.reserve(count);
             // Smooth normals keep about one per control point.
             element->myValues.reserve(std::min(count, pointCount));
-            std::vector<int>& latest = latestTables.emplace_back();
+            std::vector<int>& latest = latestTables.emplace_front();
             latest.reserve(pointCount);
             // The sharing is the longest piece: it starts first.
-            work.AddFirst([&aElementRecord, aArray, aWArray, &corners, pointCount, &latest, &element = *element] {
+            addFirst([&aElementRecord, aArray, aWArray, &corners, pointCount, &latest, &element = *element] {
                 ReadVectors(aElementRecord, aArray, aWArray, [&](const auto& aValueAt, size_t aCount) {
                     corners.Visit([&](const auto* someCorners, size_t aCornerCount) {
                         constexpr int NONE = -1;
@@ -893,7 +1006,7 @@ namespace Vela::Fbx
             common(aElement, aElementRecord);
             const Property* indices = indexArray(aElement, aElementRecord, someIndexNames);
             aElement.myValues.reserve(ChildArraySize(aElementRecord, aArray) / GROUP);
-            work.Add([&aElementRecord, aArray, indices, &aElement, aMake] {
+            add([&aElementRecord, aArray, indices, &aElement, aMake] {
                 if (indices)
                     indices->ToInt32s(aElement.myIndices);
                 std::vector<double> scratch;
@@ -932,8 +1045,7 @@ namespace Vela::Fbx
                 aMesh.myMaterials.push_back(std::move(element));
             }
         }
-        constexpr size_t SIDE_BY_SIDE_FROM = 65536;  // points and corners of a mesh worth the pool
-        work.Run(pointCount + corners.count >= SIDE_BY_SIDE_FROM);
+        work.Run(sideBySide);
     }
 
     void SceneBuilder::ReadCluster(Cluster& aCluster, const Record& aRecord)

@@ -2,6 +2,7 @@
 // Turns a parsed record tree into a scene: objects, connections, settings and takes.
 #include "Platform/fbx/FbxScene.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -20,7 +21,8 @@ namespace Vela::Fbx
         static void Reset(Scene& aScene);
 
     private:
-        SceneBuilder(const Document& aDocument, Scene& aScene) : myDocument(aDocument), myScene(aScene) {}
+        SceneBuilder(const Document& aDocument, Scene& aScene);
+        ~SceneBuilder();
 
         void ReadProperties70(const Record* aRecord, std::vector<ObjectProperty>& someOut);
         // aText as the scene may keep it: viewed in a small file's bytes, or copied into the scene.
@@ -61,5 +63,9 @@ namespace Vela::Fbx
             const std::vector<ObjectProperty>* read = nullptr;
         };
         std::unordered_map<std::string_view, Template> myTemplates;
+        // The node template's transform properties, looked up once for all nodes.
+        class NodeProperties;
+        const std::vector<ObjectProperty>* myNodeTemplate = nullptr;
+        std::unique_ptr<NodeProperties> myNodeTemplateFound;
     };
 }
