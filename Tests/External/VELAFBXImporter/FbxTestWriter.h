@@ -265,9 +265,11 @@ namespace VelaTest
             return file.str();
         }
 
+        // An object-to-object link (a second one lists the child on the parent again).
+        void Connect(int64_t aChild, int64_t aParent) { myConnections << "\tC: \"OO\"," << aChild << "," << aParent << "\n"; }
+
     private:
         int64_t NextId() { return myNextId++; }
-        void Connect(int64_t aChild, int64_t aParent) { myConnections << "\tC: \"OO\"," << aChild << "," << aParent << "\n"; }
 
         int64_t myNextId = 1000;
         double myUnitScale = 1.0;

@@ -80,6 +80,36 @@ TEST_F(SyntheticModel, MaterialsByPolygonSplitTheMeshIntoParts)
     EXPECT_NEAR(model.meshes[0].box.maximum[0], 2.0f, 1e-5f);
 }
 
+TEST_F(SyntheticModel, MaterialListedTwiceOnANodeGivesEachOfItsSlotsItsPolygons)
+{
+    // Slots: 0 Red, 1 Blue, 2 Red again. The first quad names slot 2, the second slot 1.
+    FbxTestWriter writer;
+    const int64_t node = writer.AddModel("Quads", "Mesh", 0);
+    FbxTestWriter::MeshOptions options;
+    options.polygonMaterials = {2, 1};
+    writer.AddMesh(node, TWO_QUADS, TWO_QUAD_POLYGONS, options);
+    const int64_t red = writer.AddMaterial("Red", node);
+    writer.AddMaterial("Blue", node);
+    writer.Connect(red, node);
+    for (bool deduplicate : {true, false})
+    {
+        const VelaFBX::ImportedModel model = Load(writer, deduplicate);
+        ASSERT_EQ(model.meshes.size(), 3u) << deduplicate;
+        const uint64_t materials[3] = {0, 1, 0};
+        const float lowestX[3] = {0.0f, 1.0f, 0.0f};
+        for (size_t part = 0; part < 3; ++part)
+        {
+            EXPECT_EQ(model.meshes[part].materialIndex, materials[part]) << part;
+            ASSERT_EQ(TriangleCount(model.meshes[part]), 2u) << part;
+            for (const VelaFBX::Vertex& vertex : model.meshes[part].vertices)
+            {
+                EXPECT_GE(vertex.position[0], lowestX[part] - 1e-5f) << part;
+                EXPECT_LE(vertex.position[0], lowestX[part] + 1.0f + 1e-5f) << part;
+            }
+        }
+    }
+}
+
 TEST_F(SyntheticModel, AllSameOrMissingMaterialElementPutsEveryPolygonOnTheFirstMaterial)
 {
     for (bool allSame : {true, false})

@@ -470,20 +470,30 @@ namespace VelaFBX
             }
         }
 
+        // A part's polygons in mesh order: every polygon of the mesh, or those listed.
+        struct PartPolygons
+        {
+            const uint32_t* listed = nullptr;  // null: all count polygons
+            size_t count = 0;
+            size_t operator[](size_t aIndex) const { return listed ? listed[aIndex] : aIndex; }
+        };
+
         // Corners repeating their control point's latest sources (in this part) repeat its vertex; the others
         // are candidates, whose vertices are hashed. someIndices gets each corner's candidate.
         // Flattened, so that the appends are inlined in the loop.
-        template <size_t LAYERS, bool BY_CORNER, class InPart>
+        template <size_t LAYERS, bool BY_CORNER, class HasTriangle>
         [[gnu::flatten]] void FindCandidates(const CornerReader& aReader, const std::vector<int>& someCorners, const std::vector<int>& somePolygonStarts,
-                            size_t aControlPointCount, const InPart& aInPart, MeshScratch& aScratch, std::vector<uint32_t>& someIndices)
+                            size_t aControlPointCount, const PartPolygons& aPolygons, const HasTriangle& aHasTriangle, MeshScratch& aScratch,
+                            std::vector<uint32_t>& someIndices)
         {
             const uint32_t stamp = aScratch.partStamp;
             constexpr size_t STRIDE = MeshScratch::LATEST_SOURCES + LAYERS;
             constexpr size_t RECORD = 1 + LAYERS;
             std::vector<int>& candidates = aScratch.candidates;
-            for (size_t p = 0; p < somePolygonStarts.size(); ++p)
+            for (size_t i = 0; i < aPolygons.count; ++i)
             {
-                if (!aInPart(p))
+                const size_t p = aPolygons[i];
+                if (!aHasTriangle(p))
                     continue;
                 const int firstCorner = somePolygonStarts[p];
                 for (int k = 0; k < 3; ++k)
@@ -639,9 +649,9 @@ namespace VelaFBX
 
         // A part's corners, de-duplicated: each takes the index of the first vertex with its VertexHash.
         // aReleasable: the mesh, when nothing reads its corners or the reader's values after this part.
-        template <class InPart>
+        template <class HasTriangle>
         void ExtractDeduplicated(CornerReader& aReader, const std::vector<int>& someCorners, const std::vector<int>& somePolygonStarts,
-                                 size_t aControlPointCount, const InPart& aInPart, RunningBox& aBox, ImportedMesh& aPart, MeshScratch& aScratch,
+                                 size_t aControlPointCount, const PartPolygons& aPolygons, const HasTriangle& aHasTriangle, RunningBox& aBox, ImportedMesh& aPart, MeshScratch& aScratch,
                                  Vela::Fbx::Mesh* aReleasable)
         {
             // aPart.indices holds candidate numbers until the end.
@@ -667,9 +677,11 @@ namespace VelaFBX
             auto findAndHashCandidates = [&](auto aLayers) {
                 constexpr size_t LAYERS = decltype(aLayers)::value;
                 if (byCorner)
-                    FindCandidates<LAYERS, true>(aReader, someCorners, somePolygonStarts, aControlPointCount, aInPart, aScratch, aPart.indices);
+                    FindCandidates<LAYERS, true>(aReader, someCorners, somePolygonStarts, aControlPointCount, aPolygons, aHasTriangle, aScratch,
+                                                    aPart.indices);
                 else
-                    FindCandidates<LAYERS, false>(aReader, someCorners, somePolygonStarts, aControlPointCount, aInPart, aScratch, aPart.indices);
+                    FindCandidates<LAYERS, false>(aReader, someCorners, somePolygonStarts, aControlPointCount, aPolygons, aHasTriangle, aScratch,
+                                                    aPart.indices);
                 aScratch.ReleaseLargeLatestCorners();
                 // The candidates carry their sources: the corners and index arrays are done with before
                 // the vertices take their room. (The reader's index arrays are not read after this.)
@@ -771,15 +783,42 @@ namespace VelaFBX
         // Shared by all parts of the node, so every part's box spans the whole node.
         RunningBox box;
 
-        // Each polygon's material, looked up once; parts then reserve exactly their own share. With one
-        // material every polygon reads as it (unmapped and out-of-range slots read as the first).
-        std::vector<const Vela::Fbx::Material*> polygonMaterials;
+        // Each polygon's material, looked up once, and the polygons sorted out by it in one pass, so that a part
+        // reads only its own share of them. With one material every polygon reads as it (unmapped and
+        // out-of-range slots read as the first). Slots of one material share its polygons: each polygon is
+        // listed under the first slot of its material.
+        std::vector<uint32_t> polygonsBySlot;
+        std::vector<size_t> slotFirst;  // where each slot's polygons begin; the last entry ends them
+        std::vector<int> slotGroup;     // the first slot of each slot's material
         if (materialCount > 1)
         {
-            polygonMaterials.resize(polygonCount);
+            const size_t slots = static_cast<size_t>(materialCount);
+            slotGroup.resize(slots);
+            for (size_t m = 0; m < slots; ++m)
+            {
+                slotGroup[m] = static_cast<int>(m);
+                for (size_t earlier = 0; earlier < m; ++earlier)
+                    if (aNode->GetMaterial(static_cast<int>(earlier)) == aNode->GetMaterial(static_cast<int>(m)))
+                    {
+                        slotGroup[m] = static_cast<int>(earlier);
+                        break;
+                    }
+            }
+            std::vector<int> polygonGroups(polygonCount);
+            slotFirst.assign(slots + 1, 0);
             for (size_t p = 0; p < polygonCount; ++p)
-                polygonMaterials[p] = aNode->GetMaterial(PolygonMaterialSlot(aNode, mesh, static_cast<int>(p)));
+            {
+                polygonGroups[p] = slotGroup[static_cast<size_t>(PolygonMaterialSlot(aNode, mesh, static_cast<int>(p)))];
+                ++slotFirst[static_cast<size_t>(polygonGroups[p]) + 1];
+            }
+            for (size_t m = 0; m < slots; ++m)
+                slotFirst[m + 1] += slotFirst[m];
+            polygonsBySlot.resize(polygonCount);
+            std::vector<size_t> next(slotFirst.begin(), slotFirst.end() - 1);
+            for (size_t p = 0; p < polygonCount; ++p)
+                polygonsBySlot[next[static_cast<size_t>(polygonGroups[p])]++] = static_cast<uint32_t>(p);
         }
+        auto hasTriangle = [&](size_t aPolygon) { return static_cast<int64_t>(polygonEnd(aPolygon)) - polygonStarts[aPolygon] >= 3; };
 
         const int partCount = std::max(materialCount, 1);
         for (int m = 0; m < partCount; ++m)
@@ -789,23 +828,24 @@ namespace VelaFBX
             const Vela::Fbx::Material* partMaterial = materialCount > 0 ? aNode->GetMaterial(m) : nullptr;
             const int sceneIndex = partMaterial ? aScene->GetMaterialIndex(partMaterial) : -1;
             part.materialIndex = sceneIndex < 0 ? 0 : static_cast<uint64_t>(sceneIndex);
-            const size_t partPolygons = materialCount > 1 ? static_cast<size_t>(std::count(polygonMaterials.begin(), polygonMaterials.end(), partMaterial))
-                                                          : polygonCount;
-            auto inPart = [&](size_t aPolygon) {
-                return (materialCount <= 1 || polygonMaterials[aPolygon] == partMaterial) &&
-                       static_cast<int64_t>(polygonEnd(aPolygon)) - polygonStarts[aPolygon] >= 3;
-            };
+            PartPolygons polygons{nullptr, polygonCount};
+            if (materialCount > 1)
+            {
+                const size_t group = static_cast<size_t>(slotGroup[static_cast<size_t>(m)]);
+                polygons = {polygonsBySlot.data() + slotFirst[group], slotFirst[group + 1] - slotFirst[group]};
+            }
+            const size_t partPolygons = polygons.count;
             part.indices.reserve(partPolygons * 3);
 
             if (!aDeduplicate)
             {
                 part.vertices.reserve(partPolygons * 3);
-                for (size_t p = 0; p < polygonCount; ++p)
-                    if (inPart(p))
+                for (size_t i = 0; i < polygons.count; ++i)
+                    if (const size_t p = polygons[i]; hasTriangle(p))
                         ExtractAllCorners(reader, cornerControlPoints, p, static_cast<size_t>(polygonStarts[p]), box, part, controlPointCount);
             }
             else
-                ExtractDeduplicated(reader, cornerControlPoints, polygonStarts, controlPointCount, inPart, box, part, aScratch,
+                ExtractDeduplicated(reader, cornerControlPoints, polygonStarts, controlPointCount, polygons, hasTriangle, box, part, aScratch,
                                     aLastUse && m + 1 == partCount ? mesh : nullptr);
 
             if (part.vertices.empty())
