@@ -317,13 +317,16 @@ namespace Vela::Fbx
                 {
                     const uint32_t entry = mySlots[slot];
                     if (entry == EMPTY)
+                    {
+                        myVacantSlot = slot;
                         return NONE;
+                    }
                     if (myProperties[entry].GetName() == aName)
                         return entry;
                 }
             }
 
-            // The last property of the list was just appended.
+            // The last property of the list was just appended, under the name Find did not find just before.
             void Added()
             {
                 if (mySlots.empty())
@@ -331,7 +334,7 @@ namespace Vela::Fbx
                 if (myProperties.size() * 2 > mySlots.size())
                     Rebuild();
                 else
-                    Insert(myProperties.size() - 1);
+                    mySlots[myVacantSlot] = static_cast<uint32_t>(myProperties.size() - 1);  // where that search ended
             }
 
             // The property at aPosition emptied, to be filled again under the same name: the table stands.
@@ -354,8 +357,16 @@ namespace Vela::Fbx
                     hash = (hash ^ word) * MULTIPLIER;
                     hash ^= hash >> 29;
                 }
+                // The last bytes: as one word overlapping the words before (a copy of variable length is a call).
                 uint64_t tail = 0;
-                std::memcpy(&tail, aName.data() + i, aName.size() - i);
+                if (aName.size() >= 8)
+                {
+                    if (i < aName.size())
+                        std::memcpy(&tail, aName.data() + aName.size() - 8, 8);
+                }
+                else
+                    for (; i < aName.size(); ++i)
+                        tail = tail << 8 | static_cast<uint8_t>(aName[i]);
                 hash = (hash ^ tail) * MULTIPLIER;
                 return static_cast<size_t>(hash ^ (hash >> 32)) & myMask;
             }
@@ -384,6 +395,7 @@ namespace Vela::Fbx
             size_t myExpected;
             std::vector<uint32_t> mySlots;
             size_t myMask = 0;
+            size_t myVacantSlot = 0;  // where the last search for a name not held ended
         };
     }
 
@@ -576,7 +588,7 @@ namespace Vela::Fbx
             const size_t position = positions.Find(name);
             ObjectProperty& property = position == PropertyIndex::NONE ? someOut.emplace_back() : positions.Reset(position);
             property.myName = Keep(name);
-            property.myTypeName = Keep(StringAt(entry, 1));
+            property.myTypeName = entry.properties.size() > 1 ? Keep(entry.properties[1].AsString()) : std::string_view();
             const auto values = std::span(entry.properties).subspan(std::min<size_t>(4, entry.properties.size()));
             for (const Property& value : values)
             {
@@ -701,6 +713,11 @@ namespace Vela::Fbx
 
     void SceneBuilder::ReadObjects(const Record& aObjects)
     {
+        // Sized once for every record: the lists and the table would otherwise grow step by step.
+        const size_t count = aObjects.children.size();
+        myScene.myObjects.reserve(myScene.myObjects.size() + count);
+        myScene.mySources.reserve(myScene.mySources.size() + count);
+        myById.reserve(myById.size() + count);
         for (const Record& record : aObjects.children)
         {
             const Property* idProperty = record.GetProperty(0);
