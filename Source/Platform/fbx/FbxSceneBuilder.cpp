@@ -994,7 +994,11 @@ namespace Vela::Fbx
                         // Each control point's latest kept value.
                         latest.assign(pointCount, NONE);
                         int* latestOf = latest.data();
+                        // Filled in place and trimmed at the end, growing as appending would: a flat-shaded
+                        // mesh keeps a value at nearly every corner, and an append is a call.
                         std::vector<Vector4>& kept = element.myValues;
+                        kept.resize(kept.capacity());
+                        size_t keptCount = 0;
                         for (size_t index = 0; index < aCount; ++index)
                         {
                             const Vector4 value = aValueAt(index);
@@ -1003,13 +1007,16 @@ namespace Vela::Fbx
                             int keptIndex = known ? latestOf[controlPoint] : NONE;
                             if (keptIndex == NONE || std::memcmp(&kept[static_cast<size_t>(keptIndex)], &value, sizeof(Vector4)) != 0)
                             {
-                                keptIndex = static_cast<int>(kept.size());
-                                kept.push_back(value);
+                                if (keptCount == kept.size())
+                                    kept.resize(std::max<size_t>(2 * keptCount, 1));
+                                keptIndex = static_cast<int>(keptCount);
+                                kept[keptCount++] = value;
                                 if (known)
                                     latestOf[controlPoint] = keptIndex;
                             }
                             indices[index] = keptIndex;
                         }
+                        kept.resize(keptCount);
                     });
                 });
             });
