@@ -5,9 +5,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <iterator>
 #include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Vela::Fbx::impl
 {
@@ -215,7 +220,7 @@ namespace Vela::Fbx::impl
                     return Set(TokenKind::Close, myText.substr(start, 1));
                 case '"':
                 {
-                    const size_t close = myText.find('"', start + 1);
+                    const size_t close = FindQuote(start + 1);
                     if (close == std::string_view::npos)
                     {
                         myPosition = myText.size();
@@ -277,6 +282,23 @@ namespace Vela::Fbx::impl
                     else
                         break;
                 }
+            }
+
+            // Most strings end within sixteen bytes, looked at here at once: a call to memchr costs more.
+            size_t FindQuote(size_t aFrom) const
+            {
+#if defined(__SSE2__)
+                constexpr size_t BLOCK_BYTES = 16;
+                if (aFrom + BLOCK_BYTES <= myText.size())
+                {
+                    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(myText.data() + aFrom));
+                    const auto quotes = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('"'))));
+                    if (quotes != 0)
+                        return aFrom + static_cast<size_t>(std::countr_zero(quotes));
+                    aFrom += BLOCK_BYTES;
+                }
+#endif
+                return myText.find('"', aFrom);
             }
 
             std::string_view myText;
