@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -162,6 +163,27 @@ namespace Vela::Fbx::impl
             return classes;
         }();
 
+        // Eight digits at aAt as one number, read together rather than one after another: false when any of
+        // the eight is no digit. Exporters write reals with fifteen or more digits after the point.
+        bool ReadEightDigits(const char* aAt, uint64_t& aValue)
+        {
+            if constexpr (std::endian::native != std::endian::little)
+                return false;
+            constexpr uint64_t ONES = 0x0101010101010101ull;
+            constexpr uint64_t HIGH_NIBBLES = ONES * 0xF0;
+            uint64_t word = 0;
+            std::memcpy(&word, aAt, 8);
+            // A digit's high nibble is 3, and adding 6 to it does not carry out of its low nibble.
+            if ((word & HIGH_NIBBLES) != ONES * 0x30 || ((word + ONES * 0x06) & HIGH_NIBBLES) != ONES * 0x30)
+                return false;
+            word -= ONES * '0';
+            // Neighbouring digits become pairs, pairs fours, fours the eight; the first byte is the first digit.
+            word = (word * 10 + (word >> 8)) & 0x00FF00FF00FF00FFull;
+            word = (word * 100 + (word >> 16)) & 0x0000FFFF0000FFFFull;
+            aValue = (word * 10000 + (word >> 32)) & 0xFFFFFFFFull;
+            return true;
+        }
+
         // Reads the aCount values of "v, v, ..., v" in [aBegin, aEnd) into aOut: values split by commas,
         // blanks around them, a final comma allowed when aLast. Gives exactly what the tokenizer's way gives
         // (reals, or integers when Value is int64_t). RealFound when reading integers meets a real, Refused for
@@ -200,6 +222,8 @@ namespace Vela::Fbx::impl
                     if (*at == '.')
                     {
                         const char* fractionStart = ++at;
+                        for (uint64_t eight = 0; aEnd - at >= 8 && ReadEightDigits(at, eight); at += 8)
+                            digits = digits * 100000000 + eight;
                         for (; IsDigit(*at); ++at)
                             digits = digits * 10 + static_cast<uint64_t>(*at - '0');
                         fractionDigits = at - fractionStart;
