@@ -5,9 +5,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <iterator>
 #include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Vela::Fbx::impl
 {
@@ -22,6 +27,7 @@ namespace Vela::Fbx::impl
         {
             TokenKind kind = TokenKind::End;
             std::string_view text;
+            bool isInteger = false;  // a Number written without '.', exponent or nan/inf letters
         };
 
         // Character classes, looked up in one table since the tokenizer asks for every byte of the file.
@@ -78,21 +84,43 @@ namespace Vela::Fbx::impl
         public:
             explicit Tokenizer(std::string_view aText) : myText(aText) {}
 
+            // The token ahead, scanned once. It is written in place and read field by field: a token
+            // handed back whole costs a stalled copy on every token of the file.
             const Token& Peek()
             {
                 if (!myHasPeeked)
                 {
-                    myPeeked = Scan();
+                    Scan();
                     myHasPeeked = true;
                 }
                 return myPeeked;
             }
 
-            Token Next()
+            // Consumes the token ahead; what it gives stays valid until the next Peek.
+            const Token& Take()
             {
-                Token token = Peek();
+                Peek();
                 myHasPeeked = false;
-                return token;
+                return myPeeked;
+            }
+
+            Token Next() { return Take(); }
+
+            // Consumes a ',' when one comes next, as Peek and Take would, but leaves any other token unscanned.
+            bool TakeComma()
+            {
+                if (myHasPeeked)
+                {
+                    if (myPeeked.kind != TokenKind::Comma)
+                        return false;
+                    myHasPeeked = false;
+                    return true;
+                }
+                SkipSpaceAndComments();
+                if (myPosition >= myText.size() || myText[myPosition] != ',')
+                    return false;
+                ++myPosition;
+                return true;
             }
 
             // The next token when it is a number, read as Scan would read it, together with whether it is
@@ -104,8 +132,9 @@ namespace Vela::Fbx::impl
                 {
                     if (myPeeked.kind != TokenKind::Number)
                         return false;
-                    aNumber = Next().text;
-                    aIsInteger = IsIntegerText(aNumber);
+                    aNumber = myPeeked.text;
+                    aIsInteger = myPeeked.isInteger;
+                    myHasPeeked = false;
                 }
                 else
                 {
@@ -165,34 +194,40 @@ namespace Vela::Fbx::impl
             }
 
         private:
-            Token Scan()
+            void Set(TokenKind aKind, std::string_view aText)
+            {
+                myPeeked.kind = aKind;
+                myPeeked.text = aText;
+            }
+
+            void Scan()
             {
                 SkipSpaceAndComments();
                 if (myPosition >= myText.size())
-                    return {TokenKind::End, {}};
+                    return Set(TokenKind::End, {});
                 const char first = myText[myPosition];
                 const size_t start = myPosition;
                 switch (first)
                 {
                 case ',':
                     ++myPosition;
-                    return {TokenKind::Comma, myText.substr(start, 1)};
+                    return Set(TokenKind::Comma, myText.substr(start, 1));
                 case '{':
                     ++myPosition;
-                    return {TokenKind::Open, myText.substr(start, 1)};
+                    return Set(TokenKind::Open, myText.substr(start, 1));
                 case '}':
                     ++myPosition;
-                    return {TokenKind::Close, myText.substr(start, 1)};
+                    return Set(TokenKind::Close, myText.substr(start, 1));
                 case '"':
                 {
-                    const size_t close = myText.find('"', start + 1);
+                    const size_t close = FindQuote(start + 1);
                     if (close == std::string_view::npos)
                     {
                         myPosition = myText.size();
-                        return {TokenKind::Bad, "unterminated string"};
+                        return Set(TokenKind::Bad, "unterminated string");
                     }
                     myPosition = close + 1;
-                    return {TokenKind::String, myText.substr(start + 1, close - start - 1)};
+                    return Set(TokenKind::String, myText.substr(start + 1, close - start - 1));
                 }
                 case '*':
                 {
@@ -200,17 +235,24 @@ namespace Vela::Fbx::impl
                     const size_t digits = myPosition;
                     while (myPosition < myText.size() && !IsDelimiter(myText[myPosition]))
                         ++myPosition;
-                    return {TokenKind::Star, myText.substr(digits, myPosition - digits)};
+                    return Set(TokenKind::Star, myText.substr(digits, myPosition - digits));
                 }
                 case ':':
                     ++myPosition;
-                    return {TokenKind::Bad, "stray ':'"};
+                    return Set(TokenKind::Bad, "stray ':'");
                 default:
                     break;
                 }
 
-                while (myPosition < myText.size() && !IsDelimiter(myText[myPosition]))
-                    ++myPosition;
+                // The classes seen tell a number's kind without a second look at its text.
+                uint8_t seen = 0;
+                for (; myPosition < myText.size(); ++myPosition)
+                {
+                    const uint8_t characterClass = CHARACTER_CLASSES[static_cast<uint8_t>(myText[myPosition])];
+                    if (characterClass & DELIMITER)
+                        break;
+                    seen |= characterClass;
+                }
                 const std::string_view word = myText.substr(start, myPosition - start);
                 // A word directly followed by ':' names a record.
                 size_t look = myPosition;
@@ -219,9 +261,10 @@ namespace Vela::Fbx::impl
                 if (look < myText.size() && myText[look] == ':')
                 {
                     myPosition = look + 1;
-                    return {TokenKind::Key, word};
+                    return Set(TokenKind::Key, word);
                 }
-                return {StartsNumber(first) ? TokenKind::Number : TokenKind::Word, word};
+                myPeeked.isInteger = !(seen & NOT_INTEGER);
+                return Set(StartsNumber(first) ? TokenKind::Number : TokenKind::Word, word);
             }
 
             void SkipSpaceAndComments()
@@ -241,6 +284,23 @@ namespace Vela::Fbx::impl
                 }
             }
 
+            // Most strings end within sixteen bytes, looked at here at once: a call to memchr costs more.
+            size_t FindQuote(size_t aFrom) const
+            {
+#if defined(__SSE2__)
+                constexpr size_t BLOCK_BYTES = 16;
+                if (aFrom + BLOCK_BYTES <= myText.size())
+                {
+                    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(myText.data() + aFrom));
+                    const auto quotes = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('"'))));
+                    if (quotes != 0)
+                        return aFrom + static_cast<size_t>(std::countr_zero(quotes));
+                    aFrom += BLOCK_BYTES;
+                }
+#endif
+                return myText.find('"', aFrom);
+            }
+
             std::string_view myText;
             size_t myPosition = 0;
             Token myPeeked;
@@ -248,11 +308,11 @@ namespace Vela::Fbx::impl
         };
 
         // Integers as Int64, other numbers as Float64; false (nothing added) when the text is no number at all.
-        bool AddNumber(std::vector<Property>& someValues, std::string_view aText)
+        bool AddNumber(std::vector<Property>& someValues, const Token& aNumber)
         {
             int64_t integer = 0;
             double real = 0.0;
-            switch (ReadArrayNumber(aText, IsIntegerText(aText), integer, real))
+            switch (ReadArrayNumber(aNumber.text, aNumber.isInteger, integer, real))
             {
             case ArrayNumber::Integer:
                 someValues.emplace_back(Property::Type::Int64, std::in_place_type<int64_t>, integer);
@@ -284,19 +344,28 @@ namespace Vela::Fbx::impl
                 return false;
             }
 
+            // The children are gathered in this depth's list first, so that each record's list is allocated
+            // once, at its size, rather than grown (which moves them all and leaves the old lists unused in
+            // the arena).
             bool ParseBody(Record& aParent, size_t aDepth, bool aTopLevel)
             {
+                std::vector<Record>& children = myChildren[aDepth];
+                children.clear();
                 while (true)
                 {
-                    const Token token = myTokens.Next();
+                    const Token& token = myTokens.Take();
                     switch (token.kind)
                     {
                     case TokenKind::End:
-                        return aTopLevel ? true : Fail("Unexpected end of file inside a record");
+                        if (!aTopLevel)
+                            return Fail("Unexpected end of file inside a record");
+                        return TakeChildren(aParent, children);
                     case TokenKind::Close:
-                        return aTopLevel ? Fail("Unmatched '}'") : true;
+                        if (aTopLevel)
+                            return Fail("Unmatched '}'");
+                        return TakeChildren(aParent, children);
                     case TokenKind::Key:
-                        if (!ParseRecord(aParent.children.emplace_back(), token.text, aDepth))
+                        if (!ParseRecord(children.emplace_back(aParent.children.get_allocator()), token.text, aDepth))
                             return false;
                         break;
                     case TokenKind::Bad:
@@ -307,6 +376,13 @@ namespace Vela::Fbx::impl
                 }
             }
 
+            bool TakeChildren(Record& aParent, std::vector<Record>& someChildren)
+            {
+                aParent.children.assign(std::make_move_iterator(someChildren.begin()), std::make_move_iterator(someChildren.end()));
+                someChildren.clear();
+                return true;
+            }
+
             bool ParseRecord(Record& aRecord, std::string_view aName, size_t aDepth)
             {
                 aRecord.name = aName;
@@ -314,7 +390,7 @@ namespace Vela::Fbx::impl
                 std::string_view count;
                 if (myTokens.Peek().kind == TokenKind::Star)
                 {
-                    count = myTokens.Next().text;
+                    count = myTokens.Take().text;
                     isArray = true;
                 }
                 else if (!ParseValues(aRecord))
@@ -326,7 +402,7 @@ namespace Vela::Fbx::impl
                         aRecord.properties.emplace_back(Property::Type::Int64Array, std::vector<int64_t>{});
                     return true;
                 }
-                myTokens.Next();
+                myTokens.Take();
                 if (aDepth + 1 >= MAX_RECORD_DEPTH)
                     return Fail("Records nested too deeply");
                 if (isArray)
@@ -351,14 +427,14 @@ namespace Vela::Fbx::impl
                     // Some exporters write an empty first value ("Content: ,") before embedded data.
                     if (token.kind == TokenKind::Comma)
                     {
-                        myTokens.Next();
+                        myTokens.Take();
                         continue;
                     }
                     if (token.kind == TokenKind::String)
                         AddText(someValues, token.text);
                     else if (token.kind == TokenKind::Number)
                     {
-                        if (!AddNumber(someValues, token.text))
+                        if (!AddNumber(someValues, token))
                             AddText(someValues, token.text);
                     }
                     else if (token.kind == TokenKind::Word)
@@ -373,10 +449,9 @@ namespace Vela::Fbx::impl
                         return Fail(token.text);
                     else
                         return true;
-                    myTokens.Next();
-                    if (myTokens.Peek().kind != TokenKind::Comma)
+                    myTokens.Take();
+                    if (!myTokens.TakeComma())
                         return true;
-                    myTokens.Next();
                 }
             }
 
@@ -480,6 +555,8 @@ namespace Vela::Fbx::impl
             std::string& myError;
             ValueRuns* myLateRuns;
             std::vector<Property> myValues;
+            // Per depth, the children of the record being read there.
+            std::array<std::vector<Record>, MAX_RECORD_DEPTH> myChildren;
         };
 
         // First with every plain run of array values read once the walk is done, all side by side. A file

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -39,32 +40,63 @@ namespace Vela::Fbx::impl
             return true;
         }
 
-        // A decimal's digits as one integer and how many of them follow the point. While the integer is at
-        // most 2^53 and the point at most 22 digits in, both it and the power of ten are exact doubles, so
-        // their one division is the correctly rounded value, the same that from_chars gives. At most 19
-        // digits are taken, so that the integer cannot have wrapped. False beyond that.
-        bool ExactDecimal(uint64_t aDigits, ptrdiff_t aDigitCount, ptrdiff_t aFractionDigits, double& aOut)
+        // A decimal's digits as one integer, and the power of ten it is divided by: the digits after the
+        // point less the exponent (a negative power multiplies). While the integer is at most 2^53 and the
+        // power at most 22 either way, both are exact doubles, so their one division or product is the
+        // correctly rounded value, the same that from_chars gives. At most 19 digits are taken, so that the
+        // integer cannot have wrapped. False beyond that.
+        bool ExactDecimal(uint64_t aDigits, ptrdiff_t aDigitCount, ptrdiff_t aPower, double& aOut)
         {
             static constexpr double POWERS_OF_TEN[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
             constexpr uint64_t EXACT_LIMIT = uint64_t{1} << 53;
-            if (aDigitCount <= 0 || aDigitCount > 19 || aFractionDigits < 0 || aFractionDigits > 22 || aDigits > EXACT_LIMIT)
+            constexpr ptrdiff_t MAX_POWER = 22;
+            if (aDigitCount <= 0 || aDigitCount > 19 || aPower < -MAX_POWER || aPower > MAX_POWER || aDigits > EXACT_LIMIT)
                 return false;
-            aOut = static_cast<double>(aDigits) / POWERS_OF_TEN[aFractionDigits];
+            const double digits = static_cast<double>(aDigits);
+            aOut = aPower >= 0 ? digits / POWERS_OF_TEN[aPower] : digits * POWERS_OF_TEN[-aPower];
             return true;
         }
 
-        // Plain decimals ("-12.375", "0.0990169644355774") read directly (see ExactDecimal); false for
-        // anything else (exponents, longer numbers), which from_chars reads.
+        bool IsDigit(char aChar) { return static_cast<unsigned>(aChar - '0') < 10; }
+
+        // An exponent ("e-07", "E+3", at most four digits) at aAt, which it moves past; false, moving
+        // nothing, for anything else, which from_chars then reads or refuses with the whole number.
+        bool ReadExponent(const char*& aAt, const char* aEnd, ptrdiff_t& aExponent)
+        {
+            constexpr ptrdiff_t MAX_EXPONENT_DIGITS = 4;
+            const char* at = aAt;
+            if (at == aEnd || (*at != 'e' && *at != 'E'))
+                return false;
+            ++at;
+            const bool negative = at != aEnd && *at == '-';
+            at += at != aEnd && (*at == '-' || *at == '+');
+            const char* const digitsStart = at;
+            ptrdiff_t exponent = 0;
+            for (; at != aEnd && IsDigit(*at) && at - digitsStart < MAX_EXPONENT_DIGITS; ++at)
+                exponent = exponent * 10 + (*at - '0');
+            if (at == digitsStart)
+                return false;
+            aExponent = negative ? -exponent : exponent;
+            aAt = at;
+            return true;
+        }
+
+        // Plain decimals ("-12.375", "0.0990169644355774", "-1.07867101917236e-07") read directly (see
+        // ExactDecimal); false for anything else (longer numbers, large exponents), which from_chars reads.
         bool ReadShortDecimal(std::string_view aText, double& aOut)
         {
             const bool negative = !aText.empty() && aText.front() == '-';
             aText.remove_prefix(negative);
+            const char* at = aText.data();
+            const char* const end = at + aText.size();
             uint64_t digits = 0;
             ptrdiff_t digitCount = 0;
             ptrdiff_t fractionDigits = -1;  // -1 until the point
-            for (const char character : aText)
+            ptrdiff_t exponent = 0;
+            for (; at != end; ++at)
             {
+                const char character = *at;
                 if (character == '.' && fractionDigits < 0)
                     fractionDigits = 0;
                 else if (character >= '0' && character <= '9' && digitCount < 19)
@@ -73,11 +105,13 @@ namespace Vela::Fbx::impl
                     ++digitCount;
                     fractionDigits += fractionDigits >= 0;
                 }
+                else if (ReadExponent(at, end, exponent) && at == end)
+                    break;
                 else
                     return false;
             }
             double value = 0.0;
-            if (!ExactDecimal(digits, digitCount, std::max<ptrdiff_t>(fractionDigits, 0), value))
+            if (!ExactDecimal(digits, digitCount, std::max<ptrdiff_t>(fractionDigits, 0) - exponent, value))
                 return false;
             aOut = negative ? -value : value;
             return true;
@@ -129,7 +163,26 @@ namespace Vela::Fbx::impl
             return classes;
         }();
 
-        bool IsDigit(char aChar) { return static_cast<unsigned>(aChar - '0') < 10; }
+        // Eight digits at aAt as one number, read together rather than one after another: false when any of
+        // the eight is no digit. Exporters write reals with fifteen or more digits after the point.
+        bool ReadEightDigits(const char* aAt, uint64_t& aValue)
+        {
+            if constexpr (std::endian::native != std::endian::little)
+                return false;
+            constexpr uint64_t ONES = 0x0101010101010101ull;
+            constexpr uint64_t HIGH_NIBBLES = ONES * 0xF0;
+            uint64_t word = 0;
+            std::memcpy(&word, aAt, 8);
+            // A digit's high nibble is 3, and adding 6 to it does not carry out of its low nibble.
+            if ((word & HIGH_NIBBLES) != ONES * 0x30 || ((word + ONES * 0x06) & HIGH_NIBBLES) != ONES * 0x30)
+                return false;
+            word -= ONES * '0';
+            // Neighbouring digits become pairs, pairs fours, fours the eight; the first byte is the first digit.
+            word = (word * 10 + (word >> 8)) & 0x00FF00FF00FF00FFull;
+            word = (word * 100 + (word >> 16)) & 0x0000FFFF0000FFFFull;
+            aValue = (word * 10000 + (word >> 32)) & 0xFFFFFFFFull;
+            return true;
+        }
 
         // Reads the aCount values of "v, v, ..., v" in [aBegin, aEnd) into aOut: values split by commas,
         // blanks around them, a final comma allowed when aLast. Gives exactly what the tokenizer's way gives
@@ -161,24 +214,32 @@ namespace Vela::Fbx::impl
                 for (; IsDigit(*at); ++at)
                     digits = digits * 10 + static_cast<uint64_t>(*at - '0');
                 ptrdiff_t fractionDigits = -1;
+                const char* digitsEnd = at;
+                ptrdiff_t exponent = 0;
+                bool scaled = false;  // written with a point or an exponent
                 if constexpr (!READS_INTEGERS)
                 {
                     if (*at == '.')
                     {
                         const char* fractionStart = ++at;
+                        for (uint64_t eight = 0; aEnd - at >= 8 && ReadEightDigits(at, eight); at += 8)
+                            digits = digits * 100000000 + eight;
                         for (; IsDigit(*at); ++at)
                             digits = digits * 10 + static_cast<uint64_t>(*at - '0');
                         fractionDigits = at - fractionStart;
                     }
+                    digitsEnd = at;
+                    scaled = (at != aEnd && ReadExponent(at, aEnd, exponent)) || fractionDigits >= 0;
                 }
-                const ptrdiff_t digitCount = at - digitsStart - (fractionDigits >= 0);
+                const ptrdiff_t digitCount = digitsEnd - digitsStart - (fractionDigits >= 0);
                 const bool ended = *at == ',' || RUN_CLASSES[static_cast<uint8_t>(*at)] == RUN_SPACE || at == aEnd;
-                if (ended && fractionDigits < 0 && digitCount > 0 && digitCount <= 18)
+                if (ended && !scaled && digitCount > 0 && digitCount <= 18)
                 {
                     const int64_t value = static_cast<int64_t>(digits);
                     *aOut++ = static_cast<Value>(negative ? -value : value);
                 }
-                else if (double value = 0.0; ended && ExactDecimal(digits, digitCount, fractionDigits, value))
+                else if (double value = 0.0;
+                         ended && scaled && ExactDecimal(digits, digitCount, std::max<ptrdiff_t>(fractionDigits, 0) - exponent, value))
                     *aOut++ = static_cast<Value>(negative ? -value : value);
                 else
                 {
