@@ -309,24 +309,44 @@ namespace Vela::Fbx::impl
                     someProperties.emplace_back(type, std::in_place_type<std::string_view>, text);
                     return true;
                 }
-                if (code == 'D')
-                    return ReadScalar<double, double, Property::Type::Float64>(aPosition, left, someProperties);
+                // One construction per kind of held value, so that each is inlined here.
+                if (code == 'D' || code == 'F')
+                {
+                    const bool wide = code == 'D';
+                    if (left < (wide ? 1 + sizeof(double) : 1 + sizeof(float)))
+                        return Fail("Truncated property", start);
+                    const double real = wide ? Load<double>(value) : static_cast<double>(Load<float>(value));
+                    aPosition = value + (wide ? sizeof(double) : sizeof(float));
+                    someProperties.emplace_back(wide ? Property::Type::Float64 : Property::Type::Float32, std::in_place_type<double>, real);
+                    return true;
+                }
+                int64_t integer = 0;
+                Property::Type type = Property::Type::Int64;
+                size_t size = sizeof(int64_t);
                 switch (code)
                 {
                 case 'C':
-                    if (left < 2)
+                    if (!ReadInteger<uint8_t>(value, left, integer))
                         return Fail("Truncated property", start);
-                    aPosition = value + 1;
-                    someProperties.emplace_back(Property::Type::Bool, std::in_place_type<int64_t>, int64_t{*value});
-                    return true;
+                    type = Property::Type::Bool;
+                    size = sizeof(uint8_t);
+                    break;
                 case 'Y':
-                    return ReadScalar<int16_t, int64_t, Property::Type::Int16>(aPosition, left, someProperties);
+                    if (!ReadInteger<int16_t>(value, left, integer))
+                        return Fail("Truncated property", start);
+                    type = Property::Type::Int16;
+                    size = sizeof(int16_t);
+                    break;
                 case 'I':
-                    return ReadScalar<int32_t, int64_t, Property::Type::Int32>(aPosition, left, someProperties);
+                    if (!ReadInteger<int32_t>(value, left, integer))
+                        return Fail("Truncated property", start);
+                    type = Property::Type::Int32;
+                    size = sizeof(int32_t);
+                    break;
                 case 'L':
-                    return ReadScalar<int64_t, int64_t, Property::Type::Int64>(aPosition, left, someProperties);
-                case 'F':
-                    return ReadScalar<float, double, Property::Type::Float32>(aPosition, left, someProperties);
+                    if (!ReadInteger<int64_t>(value, left, integer))
+                        return Fail("Truncated property", start);
+                    break;
                 case 'b':
                 case 'c':  // byte arrays (image data) written by some exporters
                     return ReadArray<uint8_t, Property::Type::BoolArray>(aPosition, aEnd, someProperties);
@@ -341,17 +361,18 @@ namespace Vela::Fbx::impl
                 default:
                     return Fail("Unknown property type", start);
                 }
+                aPosition = value + size;
+                someProperties.emplace_back(type, std::in_place_type<int64_t>, integer);
+                return true;
             }
 
             // aLeft counts the type code too.
-            template <typename Stored, typename Held, Property::Type TYPE>
-            [[gnu::always_inline]] bool ReadScalar(const uint8_t*& aPosition, size_t aLeft, std::pmr::vector<Property>& someProperties)
+            template <typename Stored>
+            [[gnu::always_inline]] static bool ReadInteger(const uint8_t* aValue, size_t aLeft, int64_t& aOut)
             {
                 if (aLeft < 1 + sizeof(Stored))
-                    return Fail("Truncated property", aPosition);
-                const Stored value = Load<Stored>(aPosition + 1);
-                aPosition += 1 + sizeof(Stored);
-                someProperties.emplace_back(TYPE, std::in_place_type<Held>, static_cast<Held>(value));
+                    return false;
+                aOut = static_cast<int64_t>(Load<Stored>(aValue));
                 return true;
             }
 
