@@ -146,23 +146,24 @@ namespace Vela::Fbx::impl
             }
         }
 
+        // The file's byte order and offset width are fixed per file, so the walk is made once for each
+        // of the four kinds: the checks on them leave the loop that runs once per record and value.
+        template <bool IS_BIG_ENDIAN, bool HAS_WIDE_OFFSETS>
         class BinaryParser
         {
         public:
-            BinaryParser(std::span<const std::byte> aBytes, bool aBigEndian, bool aWideOffsets, Document& aDocument, std::string& aError)
+            BinaryParser(std::span<const std::byte> aBytes, Document& aDocument, std::string& aError)
                 : myDocument(aDocument)
                 , myData(reinterpret_cast<const uint8_t*>(aBytes.data()))
                 , mySize(aBytes.size())
-                , myBigEndian(aBigEndian)
-                , myWideOffsets(aWideOffsets)
                 , myError(aError)
             {
             }
 
             bool ParseTopLevel(Record& aRoot)
             {
-                size_t position = HEADER_SIZE;
-                const bool walked = ParseRecordList(position, mySize, aRoot, 0);
+                const uint8_t* position = myData + HEADER_SIZE;
+                const bool walked = ParseRecordList(position, myData + mySize, aRoot, 0);
                 // Every pending array lies before wherever the walk stopped, so a damaged one is the earlier error.
                 const size_t damaged = InflateAll();
                 if (damaged < myPending.size())
@@ -171,214 +172,248 @@ namespace Vela::Fbx::impl
             }
 
         private:
-            bool Fail(const char* aWhat, size_t aPosition)
+            static constexpr size_t OFFSET_BYTES = HAS_WIDE_OFFSETS ? 8 : 4;
+            // End offset, property count, property list length, name length.
+            static constexpr size_t RECORD_HEADER_BYTES = 3 * OFFSET_BYTES + 1;
+            static constexpr size_t ARRAY_HEADER_BYTES = 12;
+
+            // Out of line, as are the arrays, so that the walk's loops stay small.
+            [[gnu::noinline, gnu::cold]] bool Fail(const char* aWhat, size_t aPosition)
             {
                 myError = std::string(aWhat) + " at byte " + std::to_string(aPosition);
                 return false;
             }
 
+            bool Fail(const char* aWhat, const uint8_t* aPosition) { return Fail(aWhat, static_cast<size_t>(aPosition - myData)); }
+
+            // The caller has checked that sizeof(T) bytes remain.
             template <typename T>
-            bool Read(size_t& aPosition, size_t aEnd, T& aOut)
+            static T Load(const uint8_t* aAt)
             {
-                if (aEnd - aPosition < sizeof(T))
-                    return false;
-                std::memcpy(&aOut, myData + aPosition, sizeof(T));
-                if (myBigEndian)
-                    aOut = SwapBytes(aOut);
-                aPosition += sizeof(T);
-                return true;
+                T value;
+                std::memcpy(&value, aAt, sizeof(T));
+                if constexpr (IS_BIG_ENDIAN)
+                    value = SwapBytes(value);
+                return value;
             }
 
-            bool ReadOffset(size_t& aPosition, size_t aEnd, uint64_t& aOut)
+            static uint64_t LoadOffset(const uint8_t* aAt)
             {
-                if (myWideOffsets)
-                    return Read(aPosition, aEnd, aOut);
-                uint32_t narrow = 0;
-                if (!Read(aPosition, aEnd, narrow))
-                    return false;
-                aOut = narrow;
-                return true;
+                if constexpr (HAS_WIDE_OFFSETS)
+                    return Load<uint64_t>(aAt);
+                else
+                    return Load<uint32_t>(aAt);
             }
 
             // How many records the list from aPosition holds, by hopping over their end offsets; stops early
             // at anything odd, which the walk itself then reports. Lets the walk reserve the list once.
-            size_t CountRecords(size_t aPosition, size_t aEnd)
+            size_t CountRecords(const uint8_t* aPosition, const uint8_t* aEnd) const
             {
                 size_t count = 0;
-                while (aPosition != aEnd)
+                while (static_cast<size_t>(aEnd - aPosition) >= OFFSET_BYTES)
                 {
-                    uint64_t endOffset = 0;
-                    if (!ReadOffset(aPosition, aEnd, endOffset) || endOffset <= aPosition || endOffset > aEnd)
+                    const uint64_t endOffset = LoadOffset(aPosition);
+                    const size_t reached = static_cast<size_t>(aPosition - myData) + OFFSET_BYTES;
+                    if (endOffset <= reached || endOffset > static_cast<size_t>(aEnd - myData))
                         break;
                     ++count;
-                    aPosition = static_cast<size_t>(endOffset);
+                    aPosition = myData + endOffset;
                 }
                 return count;
             }
 
             // Records up to aEnd or a null record; aPosition ends just past the list.
-            bool ParseRecordList(size_t& aPosition, size_t aEnd, Record& aParent, size_t aDepth)
+            bool ParseRecordList(const uint8_t*& aPosition, const uint8_t* aEnd, Record& aParent, size_t aDepth)
             {
                 aParent.children.reserve(CountRecords(aPosition, aEnd));
-                while (true)
+                const uint8_t* position = aPosition;
+                // A record's children may also simply run up to its end offset.
+                while (position != aEnd)
                 {
-                    // A record's children may also simply run up to its end offset.
-                    if (aPosition == aEnd)
-                        return true;
-
-                    const size_t recordStart = aPosition;
-                    uint64_t endOffset = 0;
-                    uint64_t propertyCount = 0;
-                    uint64_t propertyBytes = 0;
-                    uint8_t nameLength = 0;
-                    if (!ReadOffset(aPosition, aEnd, endOffset) || !ReadOffset(aPosition, aEnd, propertyCount) ||
-                        !ReadOffset(aPosition, aEnd, propertyBytes) || !Read(aPosition, aEnd, nameLength))
+                    const uint8_t* const recordStart = position;
+                    if (static_cast<size_t>(aEnd - position) < RECORD_HEADER_BYTES)
                         return Fail("Truncated record header", recordStart);
+                    const uint64_t endOffset = LoadOffset(position);
+                    const uint64_t propertyCount = LoadOffset(position + OFFSET_BYTES);
+                    const uint64_t propertyBytes = LoadOffset(position + 2 * OFFSET_BYTES);
+                    const uint8_t nameLength = position[3 * OFFSET_BYTES];
+                    position += RECORD_HEADER_BYTES;
 
-                    if (endOffset == 0 && propertyCount == 0 && propertyBytes == 0 && nameLength == 0)
+                    if ((endOffset | propertyCount | propertyBytes | nameLength) == 0)
+                    {
+                        aPosition = position;
                         return true;
+                    }
 
-                    if (endOffset > aEnd || endOffset <= aPosition)
+                    const size_t reached = static_cast<size_t>(position - myData);
+                    if (endOffset > static_cast<size_t>(aEnd - myData) || endOffset <= reached)
                         return Fail("Record end offset out of range", recordStart);
-                    const size_t recordEnd = static_cast<size_t>(endOffset);
-                    if (recordEnd - aPosition < nameLength)
+                    const uint8_t* const recordEnd = myData + endOffset;
+                    if (static_cast<size_t>(recordEnd - position) < nameLength)
                         return Fail("Record name runs past its record", recordStart);
 
                     Record& record = aParent.children.emplace_back();
-                    record.name = std::string_view(reinterpret_cast<const char*>(myData + aPosition), nameLength);
-                    aPosition += nameLength;
+                    record.name = std::string_view(reinterpret_cast<const char*>(position), nameLength);
+                    position += nameLength;
 
-                    if (propertyBytes > recordEnd - aPosition)
+                    if (propertyBytes > static_cast<size_t>(recordEnd - position))
                         return Fail("Property list runs past its record", recordStart);
-                    const size_t propertiesEnd = aPosition + static_cast<size_t>(propertyBytes);
+                    const uint8_t* const propertiesEnd = position + propertyBytes;
                     // Every property takes at least one byte, so this also bounds the reservation.
                     if (propertyCount > propertyBytes)
                         return Fail("Property count larger than the property list", recordStart);
                     record.properties.reserve(static_cast<size_t>(propertyCount));
                     for (uint64_t i = 0; i < propertyCount; ++i)
                     {
-                        if (!ParseProperty(aPosition, propertiesEnd, record))
+                        if (!ParseProperty(position, propertiesEnd, record.properties))
                             return false;
                     }
-                    if (aPosition != propertiesEnd)
+                    if (position != propertiesEnd)
                         return Fail("Property list length does not match its contents", recordStart);
 
-                    if (aPosition < recordEnd)
+                    if (position != recordEnd)
                     {
                         if (aDepth + 1 >= MAX_RECORD_DEPTH)
                             return Fail("Records nested too deeply", recordStart);
-                        if (!ParseRecordList(aPosition, recordEnd, record, aDepth + 1))
+                        if (!ParseRecordList(position, recordEnd, record, aDepth + 1))
                             return false;
                     }
-                    aPosition = recordEnd;
+                    position = recordEnd;
                 }
-            }
-
-            bool ParseProperty(size_t& aPosition, size_t aEnd, Record& aRecord)
-            {
-                const size_t start = aPosition;
-                char code = 0;
-                if (!Read(aPosition, aEnd, code))
-                    return Fail("Truncated property", start);
-                switch (code)
-                {
-                case 'C':
-                {
-                    uint8_t value = 0;
-                    if (!Read(aPosition, aEnd, value))
-                        return Fail("Truncated property", start);
-                    aRecord.properties.emplace_back(Property::Type::Bool, std::in_place_type<int64_t>, value);
-                    return true;
-                }
-                case 'Y':
-                    return ReadScalar<int16_t, int64_t>(aPosition, aEnd, aRecord, Property::Type::Int16, start);
-                case 'I':
-                    return ReadScalar<int32_t, int64_t>(aPosition, aEnd, aRecord, Property::Type::Int32, start);
-                case 'L':
-                    return ReadScalar<int64_t, int64_t>(aPosition, aEnd, aRecord, Property::Type::Int64, start);
-                case 'F':
-                    return ReadScalar<float, double>(aPosition, aEnd, aRecord, Property::Type::Float32, start);
-                case 'D':
-                    return ReadScalar<double, double>(aPosition, aEnd, aRecord, Property::Type::Float64, start);
-                case 'S':
-                case 'R':
-                {
-                    uint32_t length = 0;
-                    if (!Read(aPosition, aEnd, length) || aEnd - aPosition < length)
-                        return Fail("String property runs past its record", start);
-                    const std::string_view text(reinterpret_cast<const char*>(myData + aPosition), length);
-                    aPosition += length;
-                    const Property::Type type = code == 'S' ? Property::Type::String : Property::Type::Raw;
-                    aRecord.properties.emplace_back(type, std::in_place_type<std::string_view>, text);
-                    return true;
-                }
-                case 'b':
-                case 'c':  // byte arrays (image data) written by some exporters
-                    return ReadArray<uint8_t>(aPosition, aEnd, aRecord, Property::Type::BoolArray, start);
-                case 'i':
-                    return ReadArray<int32_t>(aPosition, aEnd, aRecord, Property::Type::Int32Array, start);
-                case 'l':
-                    return ReadArray<int64_t>(aPosition, aEnd, aRecord, Property::Type::Int64Array, start);
-                case 'f':
-                    return ReadArray<float>(aPosition, aEnd, aRecord, Property::Type::Float32Array, start);
-                case 'd':
-                    return ReadArray<double>(aPosition, aEnd, aRecord, Property::Type::Float64Array, start);
-                default:
-                    return Fail("Unknown property type", start);
-                }
-            }
-
-            template <typename Stored, typename Held>
-            bool ReadScalar(size_t& aPosition, size_t aEnd, Record& aRecord, Property::Type aType, size_t aStart)
-            {
-                Stored value{};
-                if (!Read(aPosition, aEnd, value))
-                    return Fail("Truncated property", aStart);
-                aRecord.properties.emplace_back(aType, std::in_place_type<Held>, static_cast<Held>(value));
+                aPosition = position;
                 return true;
             }
 
-            template <typename Element>
-            bool ReadArray(size_t& aPosition, size_t aEnd, Record& aRecord, Property::Type aType, size_t aStart)
+            // Inlined into the record walk, as is everything it calls on its common paths.
+            [[gnu::always_inline]] bool ParseProperty(const uint8_t*& aPosition, const uint8_t* aEnd,
+                                                      std::pmr::vector<Property>& someProperties)
             {
-                uint32_t count = 0;
-                uint32_t encoding = 0;
-                uint32_t storedBytes = 0;
-                if (!Read(aPosition, aEnd, count) || !Read(aPosition, aEnd, encoding) || !Read(aPosition, aEnd, storedBytes))
-                    return Fail("Truncated array header", aStart);
-                if (storedBytes > aEnd - aPosition)
-                    return Fail("Array data runs past its record", aStart);
-                const uint64_t byteCount = uint64_t{count} * sizeof(Element);
-                if (byteCount > MAX_ARRAY_BYTES)
-                    return Fail("Array too large", aStart);
-
-                std::vector<Element> elements;
-                if (encoding == 0)
+                const uint8_t* const start = aPosition;
+                const size_t left = static_cast<size_t>(aEnd - start);
+                if (left == 0)
+                    return Fail("Truncated property", start);
+                const uint8_t* const value = start + 1;
+                const char code = static_cast<char>(*start);
+                // Two values in three are strings (names, classes, property names), most others doubles: tested
+                // one by one ahead of the switch, they are predicted far better than its single indirect jump.
+                if (code == 'S' || code == 'R') [[likely]]
                 {
-                    if (byteCount != storedBytes)
-                        return Fail("Array length does not match its element count", aStart);
-                    elements.resize(count);
-                    if (count > 0)
-                        std::memcpy(elements.data(), myData + aPosition, storedBytes);
-                }
-                else if (encoding == 1)
-                {
-                    if (byteCount > uint64_t{storedBytes} * MAX_INFLATE_RATIO + 64)
-                        return Fail("Compressed array claims an impossible size", aStart);
-                    Property& pending = aRecord.properties.emplace_back(aType, std::in_place_type<std::vector<Element>>);
-                    myDocument.NoteArray(pending);
-                    myPending.push_back({&pending, aType, myData + aPosition, storedBytes, count, aStart, {}});
-                    myPendingBytes += byteCount;
-                    aPosition += storedBytes;
+                    if (left < 1 + sizeof(uint32_t))
+                        return Fail("String property runs past its record", start);
+                    const uint32_t length = Load<uint32_t>(value);
+                    if (left - 1 - sizeof(uint32_t) < length)
+                        return Fail("String property runs past its record", start);
+                    const std::string_view text(reinterpret_cast<const char*>(value + sizeof(uint32_t)), length);
+                    aPosition = value + sizeof(uint32_t) + length;
+                    const Property::Type type = code == 'S' ? Property::Type::String : Property::Type::Raw;
+                    someProperties.emplace_back(type, std::in_place_type<std::string_view>, text);
                     return true;
                 }
-                else
-                    return Fail("Unknown array encoding", aStart);
-                aPosition += storedBytes;
+                // One construction per kind of held value, so that each is inlined here.
+                if (code == 'D' || code == 'F')
+                {
+                    const bool wide = code == 'D';
+                    if (left < (wide ? 1 + sizeof(double) : 1 + sizeof(float)))
+                        return Fail("Truncated property", start);
+                    const double real = wide ? Load<double>(value) : static_cast<double>(Load<float>(value));
+                    aPosition = value + (wide ? sizeof(double) : sizeof(float));
+                    someProperties.emplace_back(wide ? Property::Type::Float64 : Property::Type::Float32, std::in_place_type<double>, real);
+                    return true;
+                }
+                int64_t integer = 0;
+                Property::Type type = Property::Type::Int64;
+                size_t size = sizeof(int64_t);
+                switch (code)
+                {
+                case 'C':
+                    if (!ReadInteger<uint8_t>(value, left, integer))
+                        return Fail("Truncated property", start);
+                    type = Property::Type::Bool;
+                    size = sizeof(uint8_t);
+                    break;
+                case 'Y':
+                    if (!ReadInteger<int16_t>(value, left, integer))
+                        return Fail("Truncated property", start);
+                    type = Property::Type::Int16;
+                    size = sizeof(int16_t);
+                    break;
+                case 'I':
+                    if (!ReadInteger<int32_t>(value, left, integer))
+                        return Fail("Truncated property", start);
+                    type = Property::Type::Int32;
+                    size = sizeof(int32_t);
+                    break;
+                case 'L':
+                    if (!ReadInteger<int64_t>(value, left, integer))
+                        return Fail("Truncated property", start);
+                    break;
+                case 'b':
+                case 'c':  // byte arrays (image data) written by some exporters
+                    return ReadArray<uint8_t, Property::Type::BoolArray>(aPosition, aEnd, someProperties);
+                case 'i':
+                    return ReadArray<int32_t, Property::Type::Int32Array>(aPosition, aEnd, someProperties);
+                case 'l':
+                    return ReadArray<int64_t, Property::Type::Int64Array>(aPosition, aEnd, someProperties);
+                case 'f':
+                    return ReadArray<float, Property::Type::Float32Array>(aPosition, aEnd, someProperties);
+                case 'd':
+                    return ReadArray<double, Property::Type::Float64Array>(aPosition, aEnd, someProperties);
+                default:
+                    return Fail("Unknown property type", start);
+                }
+                aPosition = value + size;
+                someProperties.emplace_back(type, std::in_place_type<int64_t>, integer);
+                return true;
+            }
 
-                if (myBigEndian)
+            // aLeft counts the type code too.
+            template <typename Stored>
+            [[gnu::always_inline]] static bool ReadInteger(const uint8_t* aValue, size_t aLeft, int64_t& aOut)
+            {
+                if (aLeft < 1 + sizeof(Stored))
+                    return false;
+                aOut = static_cast<int64_t>(Load<Stored>(aValue));
+                return true;
+            }
+
+            template <typename Element, Property::Type TYPE>
+            [[gnu::noinline]] bool ReadArray(const uint8_t*& aPosition, const uint8_t* aEnd, std::pmr::vector<Property>& someProperties)
+            {
+                const uint8_t* const start = aPosition;
+                if (static_cast<size_t>(aEnd - start) < 1 + ARRAY_HEADER_BYTES)
+                    return Fail("Truncated array header", start);
+                const uint32_t count = Load<uint32_t>(start + 1);
+                const uint32_t encoding = Load<uint32_t>(start + 5);
+                const uint32_t storedBytes = Load<uint32_t>(start + 9);
+                const uint8_t* const data = start + 1 + ARRAY_HEADER_BYTES;
+                if (storedBytes > static_cast<size_t>(aEnd - data))
+                    return Fail("Array data runs past its record", start);
+                const uint64_t byteCount = uint64_t{count} * sizeof(Element);
+                if (byteCount > MAX_ARRAY_BYTES)
+                    return Fail("Array too large", start);
+
+                if (encoding == 1)
+                {
+                    if (byteCount > uint64_t{storedBytes} * MAX_INFLATE_RATIO + 64)
+                        return Fail("Compressed array claims an impossible size", start);
+                    Property& pending = someProperties.emplace_back(TYPE, std::in_place_type<std::vector<Element>>);
+                    myDocument.NoteArray(pending);
+                    myPending.push_back({&pending, TYPE, data, storedBytes, count, static_cast<size_t>(start - myData), {}});
+                    myPendingBytes += byteCount;
+                    aPosition = data + storedBytes;
+                    return true;
+                }
+                if (encoding != 0)
+                    return Fail("Unknown array encoding", start);
+                if (byteCount != storedBytes)
+                    return Fail("Array length does not match its element count", start);
+                std::vector<Element> elements(count);
+                if (count > 0)
+                    std::memcpy(elements.data(), data, storedBytes);
+                if constexpr (IS_BIG_ENDIAN)
                     SwapAllBytes(elements);
-                myDocument.NoteArray(aRecord.properties.emplace_back(aType, std::in_place_type<std::vector<Element>>, std::move(elements)));
+                aPosition = data + storedBytes;
+                myDocument.NoteArray(someProperties.emplace_back(TYPE, std::in_place_type<std::vector<Element>>, std::move(elements)));
                 return true;
             }
 
@@ -386,16 +421,31 @@ namespace Vela::Fbx::impl
             // count when none is.
             size_t InflateAll()
             {
+                for (PendingArray& pending : myPending)
+                    ReservePending(pending);
+                if (myPendingBytes < PARALLEL_INFLATE_BYTES || myPending.size() < 2)
+                {
+                    if (myPending.empty())
+                        return 0;
+                    Decompressor decompressor = MakeDecompressor();
+                    for (size_t index = 0; index < myPending.size(); ++index)
+                    {
+                        // Arrays after a damaged one are never looked at: the file is refused anyway.
+                        if (!InflatePending(*decompressor, myPending[index], IS_BIG_ENDIAN))
+                            return index;
+                    }
+                    return myPending.size();
+                }
+
                 std::atomic<size_t> firstDamaged{myPending.size()};
                 const auto inflateRange = [&](const size_t* aBegin, const size_t* aEnd)
                 {
                     Decompressor decompressor = MakeDecompressor();
                     for (const size_t* index = aBegin; index != aEnd; ++index)
                     {
-                        // Arrays after a damaged one are never looked at: the file is refused anyway.
                         if (*index > firstDamaged.load(std::memory_order_relaxed))
                             continue;
-                        if (!InflatePending(*decompressor, myPending[*index], myBigEndian))
+                        if (!InflatePending(*decompressor, myPending[*index], IS_BIG_ENDIAN))
                         {
                             size_t known = firstDamaged.load(std::memory_order_relaxed);
                             while (*index < known && !firstDamaged.compare_exchange_weak(known, *index))
@@ -404,35 +454,32 @@ namespace Vela::Fbx::impl
                         }
                     }
                 };
-
-                for (PendingArray& pending : myPending)
-                    ReservePending(pending);
+                // Slowest first, so that no slow array starts last and holds up the others. Inflating
+                // takes time by the symbols decoded, which the compressed size follows: a long run of
+                // repeats inflates to many bytes from a few symbols.
                 std::vector<size_t> order(myPending.size());
                 std::iota(order.begin(), order.end(), size_t{0});
-                if (myPendingBytes < PARALLEL_INFLATE_BYTES || myPending.size() < 2)
-                    inflateRange(order.data(), order.data() + order.size());
-                else
-                {
-                    // Slowest first, so that no slow array starts last and holds up the others. Inflating
-                    // takes time by the symbols decoded, which the compressed size follows: a long run of
-                    // repeats inflates to many bytes from a few symbols.
-                    std::stable_sort(order.begin(), order.end(), [&](size_t aLeft, size_t aRight)
-                                     { return myPending[aLeft].sourceBytes > myPending[aRight].sourceBytes; });
-                    ParallelFor(order.size(), 1, [&](size_t aBegin, size_t aEnd)
-                                { inflateRange(order.data() + aBegin, order.data() + aEnd); });
-                }
+                std::stable_sort(order.begin(), order.end(), [&](size_t aLeft, size_t aRight)
+                                 { return myPending[aLeft].sourceBytes > myPending[aRight].sourceBytes; });
+                ParallelFor(order.size(), 1, [&](size_t aBegin, size_t aEnd)
+                            { inflateRange(order.data() + aBegin, order.data() + aEnd); });
                 return firstDamaged.load();
             }
 
             Document& myDocument;
             const uint8_t* myData;
             size_t mySize;
-            bool myBigEndian;
-            bool myWideOffsets;
             std::string& myError;
             std::vector<PendingArray> myPending;
             uint64_t myPendingBytes = 0;
         };
+
+        template <bool IS_BIG_ENDIAN, bool HAS_WIDE_OFFSETS>
+        bool ParseRecords(std::span<const std::byte> aBytes, Document& aOut, std::string& aError)
+        {
+            BinaryParser<IS_BIG_ENDIAN, HAS_WIDE_OFFSETS> parser(aBytes, aOut, aError);
+            return parser.ParseTopLevel(aOut.root);
+        }
     }
 
     bool IsBinaryDocument(std::span<const std::byte> aBytes)
@@ -462,7 +509,9 @@ namespace Vela::Fbx::impl
         aOut.version = version;
         aOut.isBinary = true;
         aOut.isBigEndian = bigEndian;
-        BinaryParser parser(aBytes, bigEndian, version >= WIDE_OFFSETS_VERSION, aOut, aError);
-        return parser.ParseTopLevel(aOut.root);
+        const bool wideOffsets = version >= WIDE_OFFSETS_VERSION;
+        if (bigEndian)
+            return wideOffsets ? ParseRecords<true, true>(aBytes, aOut, aError) : ParseRecords<true, false>(aBytes, aOut, aError);
+        return wideOffsets ? ParseRecords<false, true>(aBytes, aOut, aError) : ParseRecords<false, false>(aBytes, aOut, aError);
     }
 }

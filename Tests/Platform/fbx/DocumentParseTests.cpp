@@ -137,6 +137,35 @@ TEST(DocumentFixtures, BigEndianFileMatchesItsLittleEndianTwin)
     ExpectSameTree(*littleObjects->Find("Geometry"), *bigObjects->Find("Geometry"));
 }
 
+TEST(DocumentBinary, BigEndianFileWithThirtyTwoBitOffsets)
+{
+    // Written byte by byte: version 7400 (0x1CE8), record "V" holding I 0x01020304, S "ab", C 1, a raw i array
+    // {-2, 5} and a child "W" holding L 2^40, then the null records that close the child list and the file.
+    const std::string file = std::string("Kaydara FBX Binary  \0\x1A\x01\0\0\x1C\xE8", 27) +
+                             std::string("\0\0\0\x70" "\0\0\0\x04" "\0\0\0\x23" "\x01V", 14) +
+                             std::string("I\x01\x02\x03\x04" "S\0\0\0\x02" "ab" "C\x01", 14) +
+                             std::string("i\0\0\0\x02" "\0\0\0\0" "\0\0\0\x08" "\xFF\xFF\xFF\xFE" "\0\0\0\x05", 21) +
+                             std::string("\0\0\0\x63" "\0\0\0\x01" "\0\0\0\x09" "\x01W" "L\0\0\x01\0\0\0\0\0", 23) +
+                             std::string(13, '\0') + std::string(13, '\0');
+    Document document;
+    std::string error;
+    ASSERT_TRUE(Vela::Fbx::ParseDocument(Bytes(file), document, error)) << error;
+    EXPECT_TRUE(document.isBigEndian);
+    EXPECT_EQ(document.version, 7400u);
+    const Record* record = document.root.Find("V");
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->properties.size(), 4u);
+    EXPECT_EQ(record->properties[0].GetType(), Property::Type::Int32);
+    EXPECT_EQ(record->properties[0].AsInt64(), 0x01020304);
+    EXPECT_EQ(record->properties[1].AsString(), "ab");
+    EXPECT_EQ(record->properties[2].AsInt64(), 1);
+    std::vector<int32_t> values;
+    record->properties[3].ToInt32s(values);
+    EXPECT_EQ(values, (std::vector<int32_t>{-2, 5}));
+    ASSERT_NE(record->Find("W"), nullptr);
+    EXPECT_EQ(record->Find("W")->properties.at(0).AsInt64(), int64_t{1} << 40);
+}
+
 TEST(DocumentBinary, ThirtyTwoAndSixtyFourBitOffsetsWithRawAndCompressedArrays)
 {
     for (uint32_t version : {7100u, 7400u, 7500u, 7700u})
