@@ -104,8 +104,6 @@ namespace Vela::Fbx::impl
                 return myPeeked;
             }
 
-            Token Next() { return Take(); }
-
             // Consumes a ',' when one comes next, as Peek and Take would, but leaves any other token unscanned.
             bool TakeComma()
             {
@@ -142,21 +140,10 @@ namespace Vela::Fbx::impl
                     const size_t start = myPosition;
                     if (start >= myText.size() || !StartsNumber(myText[start]))
                         return false;
-                    uint8_t seen = CHARACTER_CLASSES[static_cast<uint8_t>(myText[start])];
-                    size_t stop = start + 1;
-                    for (; stop < myText.size(); ++stop)
-                    {
-                        const uint8_t characterClass = CHARACTER_CLASSES[static_cast<uint8_t>(myText[stop])];
-                        if (characterClass & DELIMITER)
-                            break;
-                        seen |= characterClass;
-                    }
+                    uint8_t seen = 0;
+                    const size_t stop = WordEnd(start, seen);
                     aIsInteger = !(seen & NOT_INTEGER);
-                    // A number directly followed by ':' is a record name.
-                    size_t look = stop;
-                    while (look < myText.size() && (myText[look] == ' ' || myText[look] == '\t'))
-                        ++look;
-                    if (look < myText.size() && myText[look] == ':')
+                    if (KeyColon(stop) != std::string_view::npos)
                         return false;
                     aNumber = myText.substr(start, stop - start);
                     myPosition = stop;
@@ -244,27 +231,41 @@ namespace Vela::Fbx::impl
                     break;
                 }
 
-                // The classes seen tell a number's kind without a second look at its text.
                 uint8_t seen = 0;
-                for (; myPosition < myText.size(); ++myPosition)
-                {
-                    const uint8_t characterClass = CHARACTER_CLASSES[static_cast<uint8_t>(myText[myPosition])];
-                    if (characterClass & DELIMITER)
-                        break;
-                    seen |= characterClass;
-                }
+                myPosition = WordEnd(start, seen);
                 const std::string_view word = myText.substr(start, myPosition - start);
-                // A word directly followed by ':' names a record.
-                size_t look = myPosition;
-                while (look < myText.size() && (myText[look] == ' ' || myText[look] == '\t'))
-                    ++look;
-                if (look < myText.size() && myText[look] == ':')
+                if (const size_t colon = KeyColon(myPosition); colon != std::string_view::npos)
                 {
-                    myPosition = look + 1;
+                    myPosition = colon + 1;
                     return Set(TokenKind::Key, word);
                 }
                 myPeeked.isInteger = !(seen & NOT_INTEGER);
                 return Set(StartsNumber(first) ? TokenKind::Number : TokenKind::Word, word);
+            }
+
+            // The end of the word starting at aStart, with the classes of its characters (which tell a
+            // number's kind without a second look at its text).
+            size_t WordEnd(size_t aStart, uint8_t& aSeen) const
+            {
+                size_t end = aStart;
+                for (; end < myText.size(); ++end)
+                {
+                    const uint8_t characterClass = CHARACTER_CLASSES[static_cast<uint8_t>(myText[end])];
+                    if (characterClass & DELIMITER)
+                        break;
+                    aSeen |= characterClass;
+                }
+                return end;
+            }
+
+            // Where the ':' after a word ending at aWordEnd stands (blanks may come between), or npos: a
+            // word so followed names a record.
+            size_t KeyColon(size_t aWordEnd) const
+            {
+                size_t look = aWordEnd;
+                while (look < myText.size() && (myText[look] == ' ' || myText[look] == '\t'))
+                    ++look;
+                return look < myText.size() && myText[look] == ':' ? look : std::string_view::npos;
             }
 
             void SkipSpaceAndComments()
@@ -464,14 +465,14 @@ namespace Vela::Fbx::impl
                 std::from_chars(aCount.data(), aCount.data() + aCount.size(), expected);
                 // The usual "a: v,v,...,v }" is one run of plain text, read as a whole; anything unusual in
                 // it is read token by token.
-                const Token first = myTokens.Next();
+                const Token first = myTokens.Take();
                 if (first.kind == TokenKind::Key)
                 {
                     const std::string_view run = myTokens.TextBeforeClose(SkippableBytes(expected));
                     if (!run.empty() && TakePlainRun(aRecord, run, expected))
                     {
                         myTokens.Skip(run.size());
-                        myTokens.Next();  // the array's '}', which ended the run
+                        myTokens.Take();  // the array's '}', which ended the run
                         return true;
                     }
                 }
@@ -513,7 +514,7 @@ namespace Vela::Fbx::impl
                 ArrayValues values;
                 if (aFirst.kind == TokenKind::Key)
                     values.integers.reserve(std::min(aExpected, myTokens.Remaining() / 2 + 1));
-                for (Token token = aFirst; token.kind != TokenKind::Close; token = myTokens.Next())
+                for (Token token = aFirst; token.kind != TokenKind::Close; token = myTokens.Take())
                 {
                     if (token.kind != TokenKind::Key)
                         return Fail(token.kind == TokenKind::End ? "Unexpected end of file inside an array" : "Malformed array");

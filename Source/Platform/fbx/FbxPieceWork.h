@@ -1,6 +1,6 @@
 #pragma once
-// Pieces of independent work gathered first and then run together: side by side on the pool for a
-// large object, in order on the calling thread for a small one (the pool costs more than it saves).
+// Pieces of independent work: for a large object gathered first and then run side by side on the pool;
+// for a small one each run as it is added, on the calling thread (the pool costs more than it saves).
 #include "Platform/fbx/FbxParallel.h"
 
 #include <functional>
@@ -12,15 +12,31 @@ namespace Vela::Fbx
     class PieceWork
     {
     public:
-        void Add(std::function<void()> aPiece) { myPieces.push_back(std::move(aPiece)); }
-        // A piece that takes longer than the others goes ahead of them.
-        void AddFirst(std::function<void()> aPiece) { myPieces.insert(myPieces.begin(), std::move(aPiece)); }
+        explicit PieceWork(bool aSideBySide) : mySideBySide(aSideBySide) {}
 
-        // Runs every piece added so far, then forgets them.
-        void Run(bool aSideBySide)
+        template <class Piece>
+        void Add(Piece&& aPiece)
         {
-            // One range of all the pieces runs them in order on the calling thread.
-            ParallelFor(myPieces.size(), aSideBySide ? 1 : myPieces.size(), [this](size_t aBegin, size_t aEnd) {
+            if (mySideBySide)
+                myPieces.emplace_back(std::forward<Piece>(aPiece));
+            else
+                aPiece();
+        }
+
+        // A piece that takes longer than the others goes ahead of them.
+        template <class Piece>
+        void AddFirst(Piece&& aPiece)
+        {
+            if (mySideBySide)
+                myPieces.emplace(myPieces.begin(), std::forward<Piece>(aPiece));
+            else
+                aPiece();
+        }
+
+        // Runs every piece gathered so far, then forgets them.
+        void Run()
+        {
+            ParallelFor(myPieces.size(), 1, [this](size_t aBegin, size_t aEnd) {
                 for (size_t i = aBegin; i < aEnd; ++i)
                     myPieces[i]();
             });
@@ -28,6 +44,7 @@ namespace Vela::Fbx
         }
 
     private:
+        const bool mySideBySide;
         std::vector<std::function<void()>> myPieces;
     };
 }

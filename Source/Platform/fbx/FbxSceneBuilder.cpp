@@ -897,25 +897,11 @@ namespace Vela::Fbx
             corners = {convertedCorners.data(), nullptr, convertedCorners.size()};
         }
         const size_t pointCount = ChildArraySize(aRecord, "Vertices") / 3;
-        // A small mesh's pieces run as they are added: handing them to the pool costs more than they do.
         constexpr size_t SIDE_BY_SIDE_FROM = 65536;  // points and corners of a mesh worth the pool
-        const bool sideBySide = pointCount + corners.count >= SIDE_BY_SIDE_FROM;
-        PieceWork work;
-        auto add = [&work, sideBySide](auto&& aPiece) {
-            if (sideBySide)
-                work.Add(std::forward<decltype(aPiece)>(aPiece));
-            else
-                aPiece();
-        };
-        auto addFirst = [&work, sideBySide](auto&& aPiece) {
-            if (sideBySide)
-                work.AddFirst(std::forward<decltype(aPiece)>(aPiece));
-            else
-                aPiece();
-        };
+        PieceWork work(pointCount + corners.count >= SIDE_BY_SIDE_FROM);
 
         aMesh.myControlPoints.reserve(pointCount);
-        add([&aMesh, &aRecord] {
+        work.Add([&aMesh, &aRecord] {
             std::vector<double> scratch;
             FillGroups<3>(ChildDoublesView(aRecord, "Vertices", scratch), aMesh.myControlPoints,
                           [](const double* aNumbers) { return Vector4(aNumbers[0], aNumbers[1], aNumbers[2], 0.0); });
@@ -924,7 +910,7 @@ namespace Vela::Fbx
         // marker is closed anyway. Whole numbers are read where the array holds them.
         aMesh.myPolygonVertices.reserve(corners.count);
         aMesh.myPolygonStarts.reserve(corners.count / 3 + 1);
-        add([&aMesh, &corners] {
+        work.Add([&aMesh, &corners] {
             corners.Visit([&aMesh](const auto* someCorners, size_t aCount) {
                 for (size_t corner = 0; corner < aCount; ++corner)
                 {
@@ -965,7 +951,7 @@ namespace Vela::Fbx
             {
                 element->myValues.reserve(count);
                 const Property* indices = indexArray(*element, aElementRecord, someIndexNames);
-                add([&aElementRecord, aArray, aWArray, indices, &element = *element] {
+                work.Add([&aElementRecord, aArray, aWArray, indices, &element = *element] {
                     if (indices)
                         indices->ToInt32s(element.myIndices);
                     ReadVectors(aElementRecord, aArray, aWArray, [&](const auto& aValueAt, size_t aCount) {
@@ -985,7 +971,7 @@ namespace Vela::Fbx
             std::vector<int>& latest = latestTables.emplace_front();
             latest.reserve(pointCount);
             // The sharing is the longest piece: it starts first.
-            addFirst([&aElementRecord, aArray, aWArray, &corners, pointCount, &latest, &element = *element] {
+            work.AddFirst([&aElementRecord, aArray, aWArray, &corners, pointCount, &latest, &element = *element] {
                 ReadVectors(aElementRecord, aArray, aWArray, [&](const auto& aValueAt, size_t aCount) {
                     corners.Visit([&](const auto* someCorners, size_t aCornerCount) {
                         constexpr int NONE = -1;
@@ -1030,7 +1016,7 @@ namespace Vela::Fbx
             common(aElement, aElementRecord);
             const Property* indices = indexArray(aElement, aElementRecord, someIndexNames);
             aElement.myValues.reserve(ChildArraySize(aElementRecord, aArray) / GROUP);
-            add([&aElementRecord, aArray, indices, &aElement, aMake] {
+            work.Add([&aElementRecord, aArray, indices, &aElement, aMake] {
                 if (indices)
                     indices->ToInt32s(aElement.myIndices);
                 std::vector<double> scratch;
@@ -1069,7 +1055,7 @@ namespace Vela::Fbx
                 aMesh.myMaterials.push_back(std::move(element));
             }
         }
-        work.Run(sideBySide);
+        work.Run();
     }
 
     void SceneBuilder::ReadCluster(Cluster& aCluster, const Record& aRecord)
