@@ -320,32 +320,21 @@ namespace Vela::Fbx::impl
                     someProperties.emplace_back(wide ? Property::Type::Float64 : Property::Type::Float32, std::in_place_type<double>, real);
                     return true;
                 }
-                int64_t integer = 0;
-                Property::Type type = Property::Type::Int64;
-                size_t size = sizeof(int64_t);
+                ScalarInteger integer;
+                bool whole = false;  // all of the value's bytes are in the record
                 switch (code)
                 {
                 case 'C':
-                    if (!ReadInteger<uint8_t>(value, left, integer))
-                        return Fail("Truncated property", start);
-                    type = Property::Type::Bool;
-                    size = sizeof(uint8_t);
+                    whole = ReadInteger<uint8_t, Property::Type::Bool>(value, left, integer);
                     break;
                 case 'Y':
-                    if (!ReadInteger<int16_t>(value, left, integer))
-                        return Fail("Truncated property", start);
-                    type = Property::Type::Int16;
-                    size = sizeof(int16_t);
+                    whole = ReadInteger<int16_t, Property::Type::Int16>(value, left, integer);
                     break;
                 case 'I':
-                    if (!ReadInteger<int32_t>(value, left, integer))
-                        return Fail("Truncated property", start);
-                    type = Property::Type::Int32;
-                    size = sizeof(int32_t);
+                    whole = ReadInteger<int32_t, Property::Type::Int32>(value, left, integer);
                     break;
                 case 'L':
-                    if (!ReadInteger<int64_t>(value, left, integer))
-                        return Fail("Truncated property", start);
+                    whole = ReadInteger<int64_t, Property::Type::Int64>(value, left, integer);
                     break;
                 case 'b':
                 case 'c':  // byte arrays (image data) written by some exporters
@@ -361,18 +350,27 @@ namespace Vela::Fbx::impl
                 default:
                     return Fail("Unknown property type", start);
                 }
-                aPosition = value + size;
-                someProperties.emplace_back(type, std::in_place_type<int64_t>, integer);
+                if (!whole)
+                    return Fail("Truncated property", start);
+                aPosition = value + integer.size;
+                someProperties.emplace_back(integer.type, std::in_place_type<int64_t>, integer.value);
                 return true;
             }
 
+            struct ScalarInteger
+            {
+                int64_t value = 0;
+                Property::Type type = Property::Type::Int64;
+                size_t size = 0;  // bytes in the file
+            };
+
             // aLeft counts the type code too.
-            template <typename Stored>
-            [[gnu::always_inline]] static bool ReadInteger(const uint8_t* aValue, size_t aLeft, int64_t& aOut)
+            template <typename Stored, Property::Type TYPE>
+            [[gnu::always_inline]] static bool ReadInteger(const uint8_t* aValue, size_t aLeft, ScalarInteger& aOut)
             {
                 if (aLeft < 1 + sizeof(Stored))
                     return false;
-                aOut = static_cast<int64_t>(Load<Stored>(aValue));
+                aOut = {static_cast<int64_t>(Load<Stored>(aValue)), TYPE, sizeof(Stored)};
                 return true;
             }
 
